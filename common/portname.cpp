@@ -1,0 +1,41 @@
+#include "common/portname.h"
+
+namespace portname {
+namespace {
+constexpr std::string_view kTailMarker = "\x00PORT";
+}
+
+std::optional<int> ComNumber(std::string_view name) {
+    if (name.size() == 4 && name.substr(0, 3) == "COM" && name[3] >= '1' && name[3] <= '8')
+        return name[3] - '0';
+    return std::nullopt;
+}
+
+std::string ComName(int n) { return "COM" + std::to_string(n); }
+
+std::string DevicePath(std::string_view name) {
+    if (auto n = ComNumber(name))
+        return "/dev/ttyS" + std::to_string(*n - 1);
+    return std::string(name);
+}
+
+std::string EncodeTail(std::string_view name) {
+    if (name.empty() || name.size() > 255)
+        return {};
+    std::string tail(kTailMarker);
+    tail += static_cast<char>(name.size());
+    tail += name;
+    return tail;
+}
+
+std::optional<std::string> DecodeTail(std::string_view bytes) {
+    if (bytes.size() < kTailMarker.size() + 1 || bytes.substr(0, kTailMarker.size()) != kTailMarker)
+        return std::nullopt;
+    const size_t len = static_cast<uint8_t>(bytes[kTailMarker.size()]);
+    const auto name = bytes.substr(kTailMarker.size() + 1);
+    if (len == 0 || name.size() < len)
+        return std::nullopt;
+    return std::string(name.substr(0, len));
+}
+
+} // namespace portname

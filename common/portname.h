@@ -1,0 +1,31 @@
+#pragma once
+// Port names. The settings files keep a port as a number 1 to 8 meaning
+// "COM1" to "COM8"; on this system those names stand for /dev/ttyS0 to
+// /dev/ttyS7. Any other port (a USB adapter, a pseudo-terminal) is kept in a
+// tail after the fixed bytes of the settings file, so it is not forgotten.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace portname {
+
+// n when the name is exactly "COM" followed by the decimal n, 1 <= n <= 8.
+std::optional<int> ComNumber(std::string_view name);
+
+// "COM" followed by n.
+std::string ComName(int n);
+
+// The device path to open: "COMn" (n = 1 to 8) becomes /dev/ttyS(n-1); any
+// other name is used as it is.
+std::string DevicePath(std::string_view name);
+
+// Tail appended to a settings file: the marker, a length byte and the name in
+// UTF-8 (at most 255 bytes; a longer name gets no tail).
+std::string EncodeTail(std::string_view name);
+
+// The name held by a tail at the start of bytes, if the tail is whole.
+std::optional<std::string> DecodeTail(std::string_view bytes);
+
+} // namespace portname

@@ -1,0 +1,67 @@
+#pragma once
+// The configuration image: four 256-byte blocks, each a byte-exact copy of one
+// region of the controller's memory. Fields inside the blocks are described
+// once, as data, in layout.h; this header holds the block types and the two
+// field encodings several blocks share.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace config {
+
+constexpr size_t kBlockSize = 256;
+
+// Block numbers are the transfer order.
+enum class BlockKind : uint8_t { Settings = 1, Names = 2, Connections = 3, Keys = 4 };
+
+template <BlockKind K> struct Block {
+    static constexpr BlockKind kind = K;
+    std::array<uint8_t, kBlockSize> bytes{};
+    uint8_t* data() { return bytes.data(); }
+    const uint8_t* data() const { return bytes.data(); }
+    uint8_t& operator[](size_t i) { return bytes[i]; }
+    uint8_t operator[](size_t i) const { return bytes[i]; }
+};
+
+using SettingsBlock = Block<BlockKind::Settings>;       // Eeprom
+using NamesBlock = Block<BlockKind::Names>;             // Exteeprom
+using ConnectionsBlock = Block<BlockKind::Connections>; // Modemeeprom
+using KeysBlock = Block<BlockKind::Keys>;               // Toucheeprom
+
+struct ConfigImage {
+    SettingsBlock settings;
+    NamesBlock names;
+    ConnectionsBlock connections;
+    KeysBlock keys;
+};
+
+// Every block kind offers the same four operations.
+template <BlockKind K> void Assign(Block<K>& dst, const Block<K>& src) { dst.bytes = src.bytes; }
+template <BlockKind K> bool Equals(const Block<K>& a, const Block<K>& b) { return a.bytes == b.bytes; }
+
+// The clear value: 0xFF for the settings block, 0 for the other three.
+template <BlockKind K> void Clear(Block<K>& b) { b.bytes.fill(K == BlockKind::Settings ? 0xFF : 0x00); }
+
+// Clears all four blocks, as a new window does.
+void ClearAll(ConfigImage& image);
+// Factory defaults of all four blocks, in the order settings, connections,
+// names, keys.
+void SetDefaultsAll(ConfigImage& image);
+bool operator==(const ConfigImage& a, const ConfigImage& b);
+
+// Digit field of n bytes: text of up to 2n characters as packed nibbles, high
+// nibble first, 0xF for an empty position; a signed field keeps a leading
+// "+" (or "-") as nibble 0xA at position 0. Texts are UTF-8; every character
+// counts as one position.
+void EncodeDigits(uint8_t* field, size_t bytes, std::string_view text, bool isSigned);
+std::string DecodeDigits(const uint8_t* field, size_t bytes, bool isSigned);
+
+// Text field of 8 bytes in cp1251: at most 8 characters; a shorter text is
+// followed by one NUL and the rest of the field keeps its bytes. Texts are UTF-8.
+constexpr size_t kTextFieldSize = 8;
+void WriteText(uint8_t* field, std::string_view utf8);
+std::string ReadText(const uint8_t* field);
+
+} // namespace config

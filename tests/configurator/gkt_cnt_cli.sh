@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# gkt cnt new, dump and diff from the command line.
+set -u
+gkt=$1
+work=$2
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+fail=0
+check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
+
+"$gkt" cnt new f.cnt; check "new exits 0" '[ $? -eq 0 ]'
+check "1063 bytes" '[ "$(stat -c %s f.cnt)" = 1063 ]'
+"$gkt" cnt dump f.cnt > dump.txt; check "dump exits 0" '[ $? -eq 0 ]'
+check "password" 'grep -qx "settings.SmsPassword = \"TOLVEKRA\"" dump.txt'
+check "phone" 'grep -qx "connections.Connection1.Phone = \"+7\"" dump.txt'
+check "pin" 'grep -qx "settings.Pin = \"37\"" dump.txt'
+check "name" 'grep -qx "names.Input8.Name = \"SENSOR8\"" dump.txt'
+check "relay" 'grep -qx "names.Relay2.Name = \"RELE2\"" dump.txt'
+check "list" 'grep -qx "settings.PowerAverageTime = 16 Сек." dump.txt'
+check "wait" 'grep -qx "connections.Connection8.SmsWaitTime = 16 Мин." dump.txt'
+check "first line" '[ "$(head -1 dump.txt)" = "settings.Input1.AverageTime = 60 мСек." ]'
+check "last line" '[ "$(tail -1 dump.txt)" = "keys.Key16.UserName = \"\"" ]'
+
+"$gkt" cnt diff f.cnt f.cnt > same.txt; check "equal files exit 0" '[ $? -eq 0 ] && [ ! -s same.txt ]'
+# Change the PIN (settings byte 81 at file offset 116) and fix the check byte.
+python3 - <<'PY'
+data = bytearray(open('f.cnt', 'rb').read())
+data[35 + 81] = 0x12
+data[35 + 200] = 0x00  # a byte no field covers
+x = 0
+for b in data[35:35 + 256]: x ^= b
+data[291] = (256 - x) % 256
+open('g.cnt', 'wb').write(data)
+bad = bytearray(data); bad[40] ^= 1
+open('bad.cnt', 'wb').write(bad)
+PY
+"$gkt" cnt diff f.cnt g.cnt > diff.txt; check "different files exit 1" '[ $? -eq 1 ]'
+check "diff pin" 'grep -qx "settings.Pin = \"37\" | \"12\"" diff.txt'
+check "diff raw byte" 'grep -qx "settings.byte\[200\] = 0xFF | 0x00" diff.txt'
+check "diff lines" '[ "$(wc -l < diff.txt)" = 2 ]'
+"$gkt" cnt diff f.cnt bad.cnt 2> err.txt; check "bad file exits 2" '[ $? -eq 2 ]'
+check "bad file message" 'grep -q "Неизвестный формат файла" err.txt'
+"$gkt" cnt dump missing.cnt 2> err.txt; check "missing exits 2" '[ $? -eq 2 ]'
+check "missing message" 'grep -q "Невозможно открыть файл" err.txt'
+"$gkt" cnt new no/such/dir.cnt 2> err.txt; check "unwritable exits 2" '[ $? -eq 2 ]'
+check "unwritable message" 'grep -q "Невозможно сохранить файл" err.txt'
+"$gkt" cnt --help | grep -q "gkt cnt new"; check "help" '[ $? -eq 0 ]'
+"$gkt" cnt bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
+exit $fail

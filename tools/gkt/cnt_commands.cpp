@@ -1,0 +1,77 @@
+// gkt cnt: create, dump and compare configuration files.
+
+#include "configurator/core/cntfile.h"
+#include "configurator/core/fieldtext.h"
+#include "tools/gkt/commands.h"
+
+#include <cstdio>
+
+namespace gkt {
+
+const char* const kCntHelp =
+    "Usage:\n"
+    "  gkt cnt new FILE     write the factory configuration, as a first start of the\n"
+    "                       configuration programmer saves it (1063 bytes)\n"
+    "  gkt cnt dump FILE    print every field of the four blocks, one\n"
+    "                       'block.field = value' line each, in layout order\n"
+    "  gkt cnt diff A B     print each field that differs with both values\n"
+    "                       ('block.field = A | B'); bytes that no field covers\n"
+    "                       are compared too\n"
+    "\n"
+    "Values are shown as the pages show them: numbers, 'да'/'нет' for check\n"
+    "boxes, list items, quoted texts.\n"
+    "Exit status: 0 success or equal, 1 different, 2 usage or file error.\n";
+
+namespace {
+
+const char* LoadMessage(int result) {
+    return result == config::kCntBadCheck ? "Неизвестный формат файла" : "Невозможно открыть файл";
+}
+
+bool Load(const std::string& path, config::ConfigImage& image) {
+    const int r = config::LoadConfiguration(image, path);
+    if (r != config::kCntOk)
+        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(), LoadMessage(r));
+    return r == config::kCntOk;
+}
+
+} // namespace
+
+int CntCommand(const Args& args) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kCntHelp, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    const std::string& sub = args[0];
+    if (sub == "new" && args.size() == 2) {
+        config::ConfigImage image;
+        config::ClearAll(image);
+        config::SetDefaultsAll(image);
+        if (config::SaveConfiguration(image, args[1]) != config::kCntOk) {
+            std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", args[1].c_str());
+            return 2;
+        }
+        return 0;
+    }
+    if (sub == "dump" && args.size() == 2) {
+        config::ConfigImage image;
+        if (!Load(args[1], image))
+            return 2;
+        for (const auto& line : config::DumpImage(image))
+            std::printf("%s = %s\n", line.name.c_str(), line.value.c_str());
+        return 0;
+    }
+    if (sub == "diff" && args.size() == 3) {
+        config::ConfigImage a, b;
+        if (!Load(args[1], a) || !Load(args[2], b))
+            return 2;
+        const auto diffs = config::DiffImages(a, b);
+        for (const auto& d : diffs)
+            std::printf("%s = %s | %s\n", d.name.c_str(), d.a.c_str(), d.b.c_str());
+        return diffs.empty() ? 0 : 1;
+    }
+    std::fprintf(stderr, "gkt cnt: wrong command or arguments\n\n%s", kCntHelp);
+    return 2;
+}
+
+} // namespace gkt

@@ -1,0 +1,28 @@
+#pragma once
+// The command groups of gkt. Each returns the process exit code:
+// 0 success (or equal), 1 failure (or different), 2 usage or file error.
+
+#include <string>
+#include <vector>
+
+namespace gkt {
+
+using Args = std::vector<std::string>;
+
+// Options that come before the command.
+struct GlobalOptions {
+    std::string port;  // --port
+    std::string trace; // --trace FILE
+};
+
+int CntCommand(const Args& args);                                     // gkt cnt ...
+int VceCommand(const Args& args);                                     // gkt vce ...
+int LinkCommand(const GlobalOptions& options, const std::string& command, const Args& args); // identify, program, ...
+bool IsLinkCommand(const std::string& command);
+
+// Help texts of the groups, printed by --help.
+extern const char* const kCntHelp;
+extern const char* const kVceHelp;
+extern const char* const kLinkHelp;
+
+} // namespace gkt

@@ -1,0 +1,70 @@
+// gkt: the command-line tool over the same core as the two window programs.
+
+#include "tools/gkt/commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: gkt [--port PORT] [--trace FILE] COMMAND [ARGS]\n"
+    "\n"
+    "Configuration files (.cnt):\n"
+    "  gkt cnt new FILE          write the factory configuration\n"
+    "  gkt cnt dump FILE         print every field\n"
+    "  gkt cnt diff A B          print the fields that differ\n"
+    "\n"
+    "Voice files (.vce):\n"
+    "  gkt vce --help            new, info, import, delete, export\n"
+    "\n"
+    "Controller (needs --port):\n"
+    "  identify, program FILE, read FILE, compare FILE,\n"
+    "  voice-program FILE [--no-verify], voice-read FILE, voice-compare FILE\n"
+    "\n"
+    "PORT is a device path (/dev/ttyUSB0, /dev/pts/3) or COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7).\n"
+    "--trace FILE writes every character sent and received, time-stamped, in hexadecimal.\n"
+    "\n"
+    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error.\n"
+    "Run 'gkt cnt --help', 'gkt vce --help' or 'gkt identify --help' for more.\n";
+
+bool IsHelp(const std::string& s) { return s == "--help" || s == "-h"; }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    gkt::GlobalOptions options;
+    gkt::Args args(argv + 1, argv + argc);
+    size_t i = 0;
+    while (i < args.size() && args[i].rfind("--", 0) == 0 && !IsHelp(args[i])) {
+        const std::string opt = args[i];
+        if ((opt == "--port" || opt == "--trace") && i + 1 < args.size()) {
+            (opt == "--port" ? options.port : options.trace) = args[i + 1];
+            i += 2;
+        } else if (opt.rfind("--port=", 0) == 0) {
+            options.port = opt.substr(7);
+            ++i;
+        } else if (opt.rfind("--trace=", 0) == 0) {
+            options.trace = opt.substr(8);
+            ++i;
+        } else {
+            std::fprintf(stderr, "gkt: unknown option %s\n\n%s", opt.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (i >= args.size() || IsHelp(args[i])) {
+        std::fputs(kUsage, i >= args.size() ? stderr : stdout);
+        return i >= args.size() ? 2 : 0;
+    }
+    const std::string command = args[i];
+    const gkt::Args rest(args.begin() + long(i) + 1, args.end());
+    if (command == "cnt")
+        return gkt::CntCommand(rest);
+    if (command == "vce")
+        return gkt::VceCommand(rest);
+    if (gkt::IsLinkCommand(command))
+        return gkt::LinkCommand(options, command, rest);
+    std::fprintf(stderr, "gkt: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    return 2;
+}
