@@ -17,8 +17,12 @@ struct GlobalOptions {
 
 int CntCommand(const Args& args);                                     // gkt cnt ...
 int VceCommand(const Args& args);                                     // gkt vce ...
-int LinkCommand(const GlobalOptions& options, const std::string& command, const Args& args); // identify, program, ...
+// identify, program, read, compare (link_commands.cpp)
+int LinkCommand(const GlobalOptions& options, const std::string& command, const Args& args);
 bool IsLinkCommand(const std::string& command);
+// voice-program, voice-read, voice-compare (vce_commands.cpp)
+int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, const Args& args);
+bool IsVoiceLinkCommand(const std::string& command);
 
 // Help texts of the groups, printed by --help.
 extern const char* const kCntHelp;

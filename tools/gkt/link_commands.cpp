@@ -9,8 +9,7 @@ namespace gkt {
 const char* const kLinkHelp = "gkt: the controller commands are not available in this build.\n";
 
 bool IsLinkCommand(const std::string& command) {
-    return command == "identify" || command == "program" || command == "read" || command == "compare" ||
-           command == "voice-program" || command == "voice-read" || command == "voice-compare";
+    return command == "identify" || command == "program" || command == "read" || command == "compare";
 }
 
 int LinkCommand(const GlobalOptions&, const std::string&, const Args&) {

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         return gkt::VceCommand(rest);
     if (gkt::IsLinkCommand(command))
         return gkt::LinkCommand(options, command, rest);
+    if (gkt::IsVoiceLinkCommand(command))
+        return gkt::VoiceLinkCommand(options, command, rest);
     std::fprintf(stderr, "gkt: unknown command '%s'\n\n%s", command.c_str(), kUsage);
     return 2;
 }

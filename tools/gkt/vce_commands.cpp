@@ -13,4 +13,13 @@ int VceCommand(const Args&) {
     return 2;
 }
 
+bool IsVoiceLinkCommand(const std::string& command) {
+    return command == "voice-program" || command == "voice-read" || command == "voice-compare";
+}
+
+int VoiceLinkCommand(const GlobalOptions&, const std::string&, const Args&) {
+    std::fputs(kVceHelp, stderr);
+    return 2;
+}
+
 } // namespace gkt
