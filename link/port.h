@@ -1,0 +1,73 @@
+#pragma once
+// The serial port as the link layer sees it. SerialPort implements it over
+// termios; the tests and the simulator have their own implementations.
+//
+// Every exchange holds the port's lock from clearing the queues to the end of
+// its read; opening, closing and renaming take the same lock, so the services
+// thread, a transfer and the port dialog never overlap in mid-exchange.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace gktlink {
+
+enum class OpenError {
+    None,
+    NoSuchPort,       // the device does not exist
+    PermissionDenied, // the user may not open it (not in the dialout group)
+    Busy,             // another program holds it
+    Other,
+};
+
+class Port {
+public:
+    virtual ~Port() = default;
+
+    // Opens the port by name ("COM2" stands for /dev/ttyS1; device paths as
+    // they are). The rate stays what was set; 8N1, no flow control.
+    virtual OpenError Open(const std::string& name) = 0;
+    virtual void Close() = 0;
+    virtual bool Connected() const = 0;
+    virtual std::string Name() const = 0;
+
+    // Drops whatever waits in the receive and transmit queues.
+    virtual void ClearQueues() = 0;
+    // Writes all bytes within the write time-out (base + per character);
+    // false when they could not all be written (the device went away).
+    virtual bool WriteAll(const uint8_t* data, size_t size) = 0;
+    // Reads up to size bytes within the read time-out for that many
+    // characters (base + per character) and returns the count received;
+    // fewer than size means the time-out ran out or the device went away.
+    virtual size_t Read(uint8_t* data, size_t size) = 0;
+    virtual void SetBaudRate(int baud) = 0;
+    virtual int BaudRate() const = 0;
+
+    // Read time-out: base + perChar * count milliseconds; write likewise.
+    void SetTimeouts(int readBaseMs, int readPerCharMs, int writeBaseMs, int writePerCharMs) {
+        readBaseMs_ = readBaseMs;
+        readPerCharMs_ = readPerCharMs;
+        writeBaseMs_ = writeBaseMs;
+        writePerCharMs_ = writePerCharMs;
+    }
+    int ReadTimeoutMs(size_t count) const { return readBaseMs_ + readPerCharMs_ * int(count); }
+    int WriteTimeoutMs(size_t count) const { return writeBaseMs_ + writePerCharMs_ * int(count); }
+
+    // Held for a whole exchange, and by opening, closing and renaming.
+    std::recursive_mutex& Lock() { return lock_; }
+
+private:
+    // 250 ms plus 5 ms per character for reading, 200 ms plus 15 ms per
+    // character for writing.
+    int readBaseMs_ = 250;
+    int readPerCharMs_ = 5;
+    int writeBaseMs_ = 200;
+    int writePerCharMs_ = 15;
+    std::recursive_mutex lock_;
+};
+
+// The user's message for an opening error, naming the port.
+std::string OpenErrorText(OpenError error, const std::string& name);
+
+} // namespace gktlink
