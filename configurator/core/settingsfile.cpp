@@ -19,7 +19,11 @@ int ReadSettingsFile(const std::string& path, std::string& portName) {
     std::string bytes;
     if (!savefile::ReadUpTo(path, kMaxSize, bytes))
         return 1;
-    if (bytes.size() < kHeader.size() || bytes.compare(0, kHeader.size(), kHeader) != 0)
+    return ParseSettingsFile(bytes, portName);
+}
+
+int ParseSettingsFile(std::string_view bytes, std::string& portName) {
+    if (bytes.size() < kHeader.size() || bytes.substr(0, kHeader.size()) != kHeader)
         return 1;
     if (bytes.size() < kHeader.size() + 1)
         return 1;
@@ -33,7 +37,7 @@ int ReadSettingsFile(const std::string& path, std::string& portName) {
         magic = (magic << 8) | static_cast<uint8_t>(bytes[kHeader.size() + 1 + size_t(i)]);
     if (magic != kMagic)
         return 1;
-    if (auto name = portname::DecodeTail(std::string_view(bytes).substr(kFixedSize)))
+    if (auto name = portname::DecodeTail(bytes.substr(kFixedSize)))
         portName = *name;
     return 0;
 }

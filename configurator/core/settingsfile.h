@@ -6,6 +6,7 @@
 // pseudo-terminal) is kept too. A file without the tail reads as before.
 
 #include <string>
+#include <string_view>
 
 namespace config {
 
@@ -17,6 +18,8 @@ constexpr const char* kDefaultPortName = "COM2";
 // fails; any other port byte leaves portName unchanged. The tail's name is
 // taken only when the result is 0.
 int ReadSettingsFile(const std::string& path, std::string& portName);
+// The same from the file's bytes.
+int ParseSettingsFile(std::string_view bytes, std::string& portName);
 // 0 on success, 1 on any failure; the previous file stays whole on failure.
 int WriteSettingsFile(const std::string& path, const std::string& portName);
 
