@@ -1,0 +1,71 @@
+// Fuzzes both ends of the link's frame parsing: the controller model's
+// request parser (text frames, "FPRG", raw fast-mode frames) and the
+// program side's reply checks of the identification and the memory commands.
+
+#include "link/exchange.h"
+#include "simulator/controller.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers every request with the fuzzer's bytes, a piece at a time.
+class FuzzPort : public gktlink::Port {
+  public:
+    FuzzPort(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    gktlink::OpenError Open(const std::string&) override { return gktlink::OpenError::None; }
+    void Close() override {}
+    bool Connected() const override { return true; }
+    std::string Name() const override { return "fuzz"; }
+    void ClearQueues() override {}
+    bool WriteAll(const uint8_t*, size_t) override { return true; }
+    size_t Read(uint8_t* out, size_t n) override {
+        const size_t k = std::min(n, size_ - at_);
+        std::copy(data_ + at_, data_ + at_ + k, out);
+        at_ += k;
+        return k;
+    }
+    void SetBaudRate(int) override {}
+    int BaudRate() const override { return 4800; }
+
+  private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+struct NullStatus : gktlink::TransferStatus {
+    void SetStatus(const std::string&, gktlink::StatusColour) override {}
+    void SetProgressMax(int) override {}
+    void SetProgress(int) override {}
+    void SetFirmwareId(const std::string&) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    {
+        gktsim::Controller controller;
+        std::vector<uint8_t> out;
+        double now = 0;
+        // The first byte picks the rate changes, so the fast mode is reached too.
+        for (size_t i = 0; i < size; i += 64, now += 100) {
+            const size_t n = std::min<size_t>(64, size - i);
+            controller.Receive(data + i, n, controller.LineRate(now), now, out);
+        }
+    }
+    {
+        FuzzPort port(data, size);
+        NullStatus status;
+        uint8_t buffer[600];
+        gktlink::IdentifyController(port, gktlink::kVoiceFirmware, status);
+        gktlink::ReadMemory1(port, 0, 300, buffer, status);
+        gktlink::WriteMemory2(port, 512, 40, buffer, status);
+        gktlink::ReadMemory2(port, 1024, 600, buffer, status);
+    }
+    return 0;
+}
