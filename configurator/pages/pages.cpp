@@ -217,8 +217,14 @@ TPages::TPages(config::ConfigImage& image, PageRequests& requests, QWidget* page
             w->setFont(own);
         }
     }
+    // Captions renumbered by ShowPage keep one width, so the rows do not shift.
+    label6_->setMinimumWidth(label6_->fontMetrics().horizontalAdvance(QStringLiteral("Выход 5")) + 2);
+    // The call length list shows its longest words whole.
+    comboBoxOnLineTime_->setFixedWidth(
+        comboBoxOnLineTime_->fontMetrics().horizontalAdvance(comboBoxOnLineTime_->itemText(0)) + 36);
     pageArea_->installEventFilter(this);
     PrepareKeyTable();
+    UpdateBarrierLabels();
 }
 
 TPages::~TPages() = default;
@@ -402,8 +408,11 @@ void TPages::BuildPanel5() {
     dl->addLayout(countRow, 0, 0, 1, 2);
     dl->addWidget(Caption("Снять данные с передачи, если не переданны за"), 1, 0);
     dl->addWidget(comboBoxDialTranspWaitTime_, 1, 1);
-    dl->addWidget(Caption("Продолжительность соединения"), 2, 0);
-    dl->addWidget(comboBoxOnLineTime_, 2, 1);
+    auto* onlineRow = Tight(new QHBoxLayout, 0);
+    onlineRow->addWidget(Caption("Продолжительность соединения"));
+    onlineRow->addStretch();
+    onlineRow->addWidget(comboBoxOnLineTime_);
+    dl->addLayout(onlineRow, 2, 0, 1, 2);
     dl->addWidget(sources(dialSources_, dialNames), 3, 0, 1, 2);
     dl->setColumnStretch(0, 1);
     page->addWidget(dial);
