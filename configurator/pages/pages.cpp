@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -565,7 +566,10 @@ void TPages::BuildPanel4() {
         ml->addWidget(armModeButtons_[i]);
         if (i == 2) {
             label22_ = Named(new ClickLabel(QStringLiteral("переход в режим НАБЛЮДЕНИЕ - TOUCH"),
-                                            [this] { Label22Click(); }),
+                                            [pages = QPointer<TPages>(this)] {
+                                                if (pages)
+                                                    pages->Label22Click();
+                                            }),
                              "Label22");
             // Under the button's caption, as its second line.
             const int indent = armModeButtons_[i]->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
