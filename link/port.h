@@ -18,11 +18,12 @@ enum class OpenError {
     NoSuchPort,       // the device does not exist
     PermissionDenied, // the user may not open it (not in the dialout group)
     Busy,             // another program holds it
+    NotSerialPort,    // it exists but is no terminal device
     Other,
 };
 
 class Port {
-public:
+  public:
     virtual ~Port() = default;
 
     // Opens the port by name ("COM2" stands for /dev/ttyS1; device paths as
@@ -43,6 +44,10 @@ public:
     virtual size_t Read(uint8_t* data, size_t size) = 0;
     virtual void SetBaudRate(int baud) = 0;
     virtual int BaudRate() const = 0;
+    // True once the device has gone away while open (an adapter pulled out,
+    // the other end of a pseudo-terminal closed): reads and writes fail
+    // until the port is opened again.
+    virtual bool DeviceLost() const { return false; }
 
     // Read time-out: base + perChar * count milliseconds; write likewise.
     void SetTimeouts(int readBaseMs, int readPerCharMs, int writeBaseMs, int writePerCharMs) {
@@ -57,7 +62,7 @@ public:
     // Held for a whole exchange, and by opening, closing and renaming.
     std::recursive_mutex& Lock() { return lock_; }
 
-private:
+  private:
     // 250 ms plus 5 ms per character for reading, 200 ms plus 15 ms per
     // character for writing.
     int readBaseMs_ = 250;
@@ -69,5 +74,7 @@ private:
 
 // The user's message for an opening error, naming the port.
 std::string OpenErrorText(OpenError error, const std::string& name);
+// The user's message for a port whose device went away while in use.
+std::string DeviceLostText(const std::string& name);
 
 } // namespace gktlink

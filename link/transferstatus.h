@@ -11,7 +11,7 @@ namespace gktlink {
 enum class StatusColour { Normal, Red, Blue };
 
 class TransferStatus {
-public:
+  public:
     virtual ~TransferStatus() = default;
     virtual void SetStatus(const std::string& text, StatusColour colour) = 0;
     virtual void SetProgressMax(int max) = 0;

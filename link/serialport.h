@@ -1,0 +1,45 @@
+#pragma once
+// A serial port over termios: real ports, USB adapters and pseudo-terminals.
+// Opened non-blocking in raw mode, 8N1, no flow control, for exclusive use;
+// DTR and RTS are cleared after opening where the device has them. Reads and
+// writes wait with poll against one deadline for the whole call.
+
+#include "link/port.h"
+
+namespace gktlink {
+
+class SerialPort : public Port {
+  public:
+    SerialPort() = default;
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    OpenError Open(const std::string& name) override;
+    void Close() override;
+    bool Connected() const override;
+    std::string Name() const override;
+    void ClearQueues() override;
+    bool WriteAll(const uint8_t* data, size_t size) override;
+    size_t Read(uint8_t* data, size_t size) override;
+    void SetBaudRate(int baud) override;
+    int BaudRate() const override;
+    bool DeviceLost() const override;
+
+    // The errno of the last failed open, for messages that want it.
+    int LastErrno() const { return lastErrno_; }
+
+  private:
+    bool ApplySettings();
+
+    int fd_ = -1;
+    std::string name_;
+    int baud_ = 4800;
+    bool lost_ = false;
+    int lastErrno_ = 0;
+};
+
+// The opening error for an errno value of open() or of the exclusive lock.
+OpenError OpenErrorFromErrno(int error);
+
+} // namespace gktlink

@@ -1,0 +1,45 @@
+#pragma once
+// A port that passes everything to another port and writes each character
+// sent and received, time-stamped, in hexadecimal, to a trace file: the one
+// place where a line is traced, whoever talks over it.
+//
+//   0.000000 open /dev/pts/3
+//   0.000105 clear
+//   0.000130 > 32 31 44 46 0D
+//   0.052411 < 32 31 30 34 ... 0D (23 of 23)
+//   0.612000 < (0 of 15, time-out)
+
+#include "link/port.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace gktlink {
+
+class TracingPort : public Port {
+  public:
+    // trace stays owned by the caller and must outlive this port.
+    TracingPort(Port& inner, std::FILE* trace);
+
+    OpenError Open(const std::string& name) override;
+    void Close() override;
+    bool Connected() const override;
+    std::string Name() const override;
+    void ClearQueues() override;
+    bool WriteAll(const uint8_t* data, size_t size) override;
+    size_t Read(uint8_t* data, size_t size) override;
+    void SetBaudRate(int baud) override;
+    int BaudRate() const override;
+    bool DeviceLost() const override;
+
+  private:
+    void SyncTimeouts();
+    void Stamp();
+    void Bytes(const uint8_t* data, size_t size);
+
+    Port& inner_;
+    std::FILE* trace_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+} // namespace gktlink
