@@ -1,15 +1,19 @@
 // gkt vce: voice files; gkt voice-program, voice-read, voice-compare: the
 // controller's voice memory.
 
+#include "common/savefile.h"
+#include "link/serialport.h"
+#include "link/tracingport.h"
 #include "tools/gkt/commands.h"
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
+#include "voice/core/voicetransfer.h"
 #include "voice/core/wavimport.h"
-
-#include "common/savefile.h"
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace gkt {
 
@@ -27,7 +31,20 @@ const char* const kVceHelp =
     "\n"
     "EVENT is the event number 0 to 34, as 'gkt vce info' lists them.\n"
     "FILE is changed only when the whole command succeeds.\n"
-    "Exit status: 0 success, 1 no free voice memory, 2 usage or file error.\n";
+    "Exit status: 0 success, 1 no free voice memory, 2 usage or file error.\n"
+    "\n"
+    "The controller's voice memory (needs --port PORT, takes --trace FILE):\n"
+    "  gkt --port PORT voice-program FILE [--no-verify]\n"
+    "        write the voice file into the controller, then read it back and\n"
+    "        compare (not with --no-verify)\n"
+    "  gkt --port PORT voice-read FILE\n"
+    "        read the controller's voice memory into FILE (written only when\n"
+    "        the whole memory was read)\n"
+    "  gkt --port PORT voice-compare FILE\n"
+    "        compare the controller's voice memory with FILE\n"
+    "Each status text is printed as the progress dialog shows it, with the\n"
+    "progress. Exit status: 0 success or equal, 1 failure, cancelled or\n"
+    "different, 2 usage or file error.\n";
 
 namespace {
 
@@ -92,6 +109,55 @@ int Import(const std::string& file, uint8_t slot, const std::string& wav) {
     return 0;
 }
 
+// Prints the status texts one a line, and the progress: live on a terminal,
+// as one "position/maximum" line per phase otherwise.
+class ConsoleStatus : public gktlink::TransferStatus {
+  public:
+    ConsoleStatus() : tty_(::isatty(STDOUT_FILENO) == 1) {}
+    ~ConsoleStatus() override { EndProgress(); }
+
+    void SetStatus(const std::string& text, gktlink::StatusColour colour) override {
+        EndProgress();
+        const char* on = !tty_                                   ? ""
+                         : colour == gktlink::StatusColour::Red  ? "\033[31m"
+                         : colour == gktlink::StatusColour::Blue ? "\033[34m"
+                                                                 : "";
+        std::printf("%s%s%s\n", on, text.c_str(), *on ? "\033[0m" : "");
+        std::fflush(stdout);
+    }
+    void SetProgressMax(int max) override {
+        EndProgress();
+        max_ = max;
+        position_ = 0;
+    }
+    void SetProgress(int position) override {
+        position_ = position;
+        if (tty_ && max_ > 0) {
+            std::printf("\r  %d/%d", position, max_);
+            std::fflush(stdout);
+            live_ = true;
+        }
+    }
+    void SetFirmwareId(const std::string& id) override {
+        if (!id.empty() && id != " ")
+            std::printf("  firmware \"%s\"\n", id.c_str());
+    }
+    void EndProgress() {
+        if (live_)
+            std::putchar('\n');
+        else if (max_ > 0)
+            std::printf("  %d/%d\n", position_, max_);
+        live_ = false;
+        max_ = 0;
+    }
+
+  private:
+    bool tty_;
+    bool live_ = false;
+    int max_ = 0;
+    int position_ = 0;
+};
+
 } // namespace
 
 int VceCommand(const Args& args) {
@@ -141,9 +207,73 @@ bool IsVoiceLinkCommand(const std::string& command) {
     return command == "voice-program" || command == "voice-read" || command == "voice-compare";
 }
 
-int VoiceLinkCommand(const GlobalOptions&, const std::string&, const Args&) {
-    std::fputs("gkt: the voice transfer commands are not available in this build.\n", stderr);
-    return 2;
+int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, const Args& args) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(kVceHelp, stdout);
+            return 0;
+        }
+    const bool program = command == "voice-program";
+    const bool noVerify = program && args.size() == 2 && args[1] == "--no-verify";
+    if (args.size() != 1 && !noVerify) {
+        std::fprintf(stderr, "gkt %s: wrong arguments\n\n%s", command.c_str(), kVceHelp);
+        return 2;
+    }
+    if (options.port.empty()) {
+        std::fprintf(stderr, "gkt %s: --port PORT is needed\n", command.c_str());
+        return 2;
+    }
+    const std::string& file = args[0];
+    voice::TransferMode mode = voice::TransferMode::Read;
+    if (program)
+        mode = voice::TransferMode::Program;
+    else if (command == "voice-compare")
+        mode = voice::TransferMode::Compare;
+
+    // The window's way: the image sent or compared is built from the phrases.
+    voice::VoiceBank working;
+    voice::VoiceBank receive;
+    if (mode != voice::TransferMode::Read && !Load(file, working))
+        return 2;
+    working.BuildImage();
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+    if (!options.trace.empty()) {
+        trace.reset(std::fopen(options.trace.c_str(), "w"));
+        if (!trace) {
+            std::fprintf(stderr, "gkt: %s: cannot write the trace file\n", options.trace.c_str());
+            return 2;
+        }
+    }
+    gktlink::SerialPort serial;
+    std::unique_ptr<gktlink::TracingPort> tracing;
+    gktlink::Port* port = &serial;
+    if (trace) {
+        tracing = std::make_unique<gktlink::TracingPort>(serial, trace.get());
+        port = tracing.get();
+    }
+    const gktlink::OpenError opened = port->Open(options.port);
+    if (opened != gktlink::OpenError::None)
+        std::fprintf(stderr, "gkt: %s\n", gktlink::OpenErrorText(opened, options.port).c_str());
+
+    voice::TransferControls controls;
+    controls.showCompareChoice = [&] { controls.compareAfterProgramming = !noVerify; };
+    int exitCode = 1;
+    {
+        ConsoleStatus status;
+        const auto result = voice::RunVoiceTransfer(*port, status, mode, working, receive, controls);
+        exitCode = result == voice::TransferResult::Done ? 0 : 1;
+    }
+    if (exitCode == 0 && mode == voice::TransferMode::Read) {
+        // Saved as the window saves what it read: phrases parsed, image rebuilt.
+        working.ParseImage();
+        if (!Save(file, working))
+            exitCode = 2;
+    }
+    if (port->DeviceLost())
+        std::fprintf(stderr, "gkt: %s\n", gktlink::DeviceLostText(options.port).c_str());
+    port->Close();
+    return exitCode;
 }
 
 } // namespace gkt

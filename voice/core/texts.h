@@ -31,12 +31,10 @@ inline constexpr const char* kUnknownFormat = "Неизвестный форма
 inline constexpr const char* kCannotSave = "Невозможно сохранить файл";
 inline constexpr const char* kReplaceQuestion = "Файл уже существует, заменить?";
 
-// Voice transfer status lines.
-inline constexpr const char* kPortNotFound = "Указанный COM порт не найден";
-inline constexpr const char* kIdentifying = "Идентификация...";
+// Voice transfer status lines (those it shares with the configuration
+// transfer, such as "Ошибка передачи данных", are in link/texts.h).
 inline constexpr const char* kProgramming = "Программирование голосовых сообщений...";
 inline constexpr const char* kReading = "Чтение голосовых сообщений...";
-inline constexpr const char* kTransferError = "Ошибка передачи данных";
 inline constexpr const char* kCancelled = "Передача данных прервана пользователем";
 inline constexpr const char* kProgramVerified = "Программирование завершено успешно";
 inline constexpr const char* kProgramMismatch = "Ошибка, найдены несоответствия в данных";
