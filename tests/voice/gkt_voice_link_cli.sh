@@ -7,7 +7,9 @@ sim=$2
 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
+# On a failure the last command's output is shown: the exchanges run against
+# real time-outs, so a machine loaded far beyond its cores can miss one.
+check() { if ! eval "$2"; then echo "FAIL: $1"; sed 's/^/    /' out.txt 2>/dev/null; fail=1; fi; }
 
 simpid=
 start_sim() {
