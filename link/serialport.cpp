@@ -135,6 +135,10 @@ bool SerialPort::ApplySettings() {
 void SerialPort::Close() {
     std::lock_guard lock(Lock());
     if (fd_ >= 0) {
+        // The exclusive flag belongs to the terminal, not to this descriptor:
+        // while someone else keeps the device open (the simulator keeps its
+        // pseudo-terminal open) it would lock out the next opening.
+        ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
         fd_ = -1;
     }

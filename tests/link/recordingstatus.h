@@ -1,0 +1,39 @@
+#pragma once
+// A transfer status that remembers everything it was told.
+
+#include "link/transferstatus.h"
+
+#include <string>
+#include <vector>
+
+struct RecordingStatus : gktlink::TransferStatus {
+    struct Line {
+        std::string text;
+        gktlink::StatusColour colour;
+    };
+    std::vector<Line> lines;
+    std::vector<std::string> firmwareIds;
+    int progressMax = -1;
+    std::vector<int> positions;
+
+    void SetStatus(const std::string& text, gktlink::StatusColour colour) override {
+        lines.push_back({text, colour});
+    }
+    void SetProgressMax(int max) override {
+        progressMax = max;
+        positions.clear();
+    }
+    void SetProgress(int position) override { positions.push_back(position); }
+    void SetFirmwareId(const std::string& id) override { firmwareIds.push_back(id); }
+
+    std::string Last() const { return lines.empty() ? std::string() : lines.back().text; }
+    gktlink::StatusColour LastColour() const {
+        return lines.empty() ? gktlink::StatusColour::Normal : lines.back().colour;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> t;
+        for (const auto& l : lines)
+            t.push_back(l.text);
+        return t;
+    }
+};

@@ -1,0 +1,240 @@
+// The configuration transfer (program, read, compare) against the controller
+// model, in-process.
+
+#include "configurator/core/layout.h"
+#include "configurator/core/modemeeprom.h"
+#include "configurator/core/readdata.h"
+#include "link/exchange.h"
+#include "recordingstatus.h"
+#include "simulator/simulatedport.h"
+
+#include <gtest/gtest.h>
+
+using namespace config;
+using gktlink::StatusColour;
+
+namespace {
+
+ConfigImage TestImage() {
+    ConfigImage image;
+    ClearAll(image);
+    SetDefaultsAll(image);
+    // Something in every block, so a block swapped or lost shows.
+    for (size_t i = 0; i < kBlockSize; i += 7) {
+        image.names[i] = uint8_t(i);
+        image.keys[i] = uint8_t(255 - i);
+    }
+    image.settings[200] = 0x12;
+    Modemeeprom::ClearConnectionTypes(image.connections);
+    return image;
+}
+
+struct Rig {
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port{controller};
+    RecordingStatus status;
+    Rig() { port.Open("COM2"); }
+    TransferOutcome Run(TransferMode mode, ConfigImage& image, const std::function<bool()>& stop = {}) {
+        return RunConfigurationTransfer(mode, image, port, status, stop);
+    }
+};
+
+std::vector<std::string> ProgramTexts() {
+    std::vector<std::string> t = {"Идентификация..."};
+    for (int k = 1; k <= 4; ++k) {
+        t.push_back("Программирование [" + std::to_string(k) + "-й блок] ...");
+        t.push_back("Чтение конфигурации [" + std::to_string(k) + "-й блок] ...");
+    }
+    t.push_back("Программирование завершено успешно");
+    return t;
+}
+
+} // namespace
+
+TEST(ConfigurationTransfer, ProgramSendsExactlyTheSpecifiedFrames) {
+    Rig rig;
+    ConfigImage image = TestImage();
+    image.settings[109] = 0x77;
+    ASSERT_EQ(rig.Run(TransferMode::Program, image), TransferOutcome::Success);
+    EXPECT_EQ(rig.status.Texts(), ProgramTexts());
+    EXPECT_EQ(rig.status.LastColour(), StatusColour::Blue);
+    EXPECT_EQ(image.settings[109], 0);
+    EXPECT_EQ(rig.status.firmwareIds.back(), "QN.01.03");
+
+    const auto& log = rig.controller.Log();
+    EXPECT_EQ(rig.controller.Count("identify"), 1u);
+    EXPECT_EQ(rig.controller.Count("write1"), 57u);
+    EXPECT_EQ(rig.controller.Count("write2"), 20u);
+    EXPECT_EQ(rig.controller.Count("read1") + rig.controller.Count("read2"), 8u);
+    ASSERT_EQ(rig.controller.Count("end-programming"), 1u);
+    EXPECT_EQ(log.back().text, "36CA\r");
+    EXPECT_EQ(log.size(), 1u + 77 + 8 + 1);
+    // Order and chunks: per block, its writes (14 or 13 bytes, the rest last)
+    // at consecutive addresses, then its two reads of 255 and 1.
+    size_t i = 1;
+    const uint32_t base[4] = {0, 256, 512, 512};
+    for (int k = 0; k < 4; ++k) {
+        const bool second = k == 3;
+        const size_t chunk = second ? 13 : 14, chunks = second ? 20 : 19;
+        for (size_t c = 0; c < chunks; ++c, ++i) {
+            EXPECT_EQ(log[i].kind, second ? "write2" : "write1");
+            EXPECT_EQ(log[i].address, base[k] + c * chunk);
+            EXPECT_EQ(log[i].count, c + 1 < chunks ? chunk : 256 - (chunks - 1) * chunk);
+        }
+        for (size_t n : {size_t(255), size_t(1)}) {
+            EXPECT_EQ(log[i].kind, second ? "read2" : "read1");
+            EXPECT_EQ(log[i].address, base[k] + (n == 1 ? 255 : 0));
+            EXPECT_EQ(log[i].count, n);
+            ++i;
+        }
+    }
+    EXPECT_EQ(rig.controller.memory1[256 + 7], 7);
+    EXPECT_EQ(rig.controller.memory2[512 + 7], 248);
+}
+
+TEST(ConfigurationTransfer, ProgramThenCompareAndReadGiveTheImageBack) {
+    Rig rig;
+    const ConfigImage original = TestImage();
+    ConfigImage image = original;
+    ASSERT_EQ(rig.Run(TransferMode::Program, image), TransferOutcome::Success);
+    const uint8_t owned = rig.controller.memory1[109];
+    EXPECT_NE(owned, 0); // the controller's own value
+
+    rig.controller.ClearLog();
+    ConfigImage compared = original;
+    EXPECT_EQ(rig.Run(TransferMode::Compare, compared), TransferOutcome::Success);
+    EXPECT_EQ(rig.status.Last(), "Конфигурация контроллера соответствует текущей");
+    EXPECT_EQ(rig.status.LastColour(), StatusColour::Blue);
+    EXPECT_EQ(rig.controller.Count("identify"), 1u);
+    EXPECT_EQ(rig.controller.Count("read1") + rig.controller.Count("read2"), 8u);
+    EXPECT_EQ(rig.controller.Log().size(), 9u);
+
+    ConfigImage read;
+    ClearAll(read);
+    EXPECT_EQ(rig.Run(TransferMode::Read, read), TransferOutcome::Success);
+    EXPECT_EQ(rig.status.Last(), "Конфигурация считана");
+    EXPECT_EQ(read.settings[109], owned);
+    read.settings[109] = original.settings[109];
+    EXPECT_TRUE(read == original);
+    const std::vector<std::string> readTexts = {"Идентификация...",      "Чтение [1-й блок] ...",
+                                                "Чтение [2-й блок] ...", "Чтение [3-й блок] ...",
+                                                "Чтение [4-й блок] ...", "Конфигурация считана"};
+    const auto texts = rig.status.Texts();
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 6, texts.end()), readTexts);
+}
+
+TEST(ConfigurationTransfer, CompareIgnoresOnlyTheControllerOwnedByte) {
+    Rig rig;
+    ConfigImage image = TestImage();
+    ASSERT_EQ(rig.Run(TransferMode::Program, image), TransferOutcome::Success);
+
+    ConfigImage other = TestImage();
+    other.settings[109] = 0x99;
+    EXPECT_EQ(rig.Run(TransferMode::Compare, other), TransferOutcome::Success);
+    EXPECT_EQ(other.settings[109], 0);
+
+    rig.controller.ClearLog();
+    other.names[3] ^= 1;
+    EXPECT_EQ(rig.Run(TransferMode::Compare, other), TransferOutcome::Different);
+    EXPECT_EQ(rig.status.Last(), "Конфигурация контроллера отличается от текущей");
+    EXPECT_EQ(rig.status.LastColour(), StatusColour::Red);
+    EXPECT_EQ(rig.controller.Count("read1"), 4u); // blocks 3 and 4 not read
+    EXPECT_EQ(rig.controller.Count("read2"), 0u);
+}
+
+TEST(ConfigurationTransfer, Failures) {
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> setUp;
+        TransferOutcome outcome;
+        std::string message;
+        size_t writes; // write requests the controller saw
+    };
+    const Case cases[] = {
+        {"port closed", [](Rig& r) { r.port.Close(); }, TransferOutcome::PortNotOpen,
+         "Указанный COM порт не найден", 0},
+        {"no controller", [](Rig& r) { r.controller.faults.noReply = true; }, TransferOutcome::LinkFailed,
+         "Контроллер не найден на COM2", 0},
+        {"short identification", [](Rig& r) { r.controller.faults.shortReplies = -1; },
+         TransferOutcome::LinkFailed, "Контроллер не найден на COM2", 0},
+        {"refused identifier", [](Rig& r) { r.controller.firmwareId = " E.02.03"; },
+         TransferOutcome::LinkFailed, "Контроллер версии  E.02.03 не поддерживается", 0},
+        {"bad checksum on writes",
+         [](Rig& r) {
+             r.controller.faults.badChecksum = true;
+             r.controller.faults.onlyCommand = 0x11;
+         },
+         TransferOutcome::LinkFailed, "Ошибка передачи данных", 1},
+        {"wrong echo on reads",
+         [](Rig& r) {
+             r.controller.faults.wrongEcho = true;
+             r.controller.faults.onlyCommand = 0x01;
+         },
+         TransferOutcome::LinkFailed, "Ошибка передачи данных", 19},
+        {"memory 2 refuses", [](Rig& r) { r.controller.faults = {.refuseStatus = 5, .refuseMemory = 2}; },
+         TransferOutcome::LinkFailed, "Ошибка передачи данных, код ошибки 5", 58},
+        {"corrupted read-back", [](Rig& r) { r.controller.faults.corruptData = true; },
+         TransferOutcome::Mismatch, "Ошибка в конфигурации контроллера", 19},
+        {"chunk 30 fails", [](Rig& r) { r.controller.faults.failChunk = 30; }, TransferOutcome::LinkFailed,
+         "Ошибка передачи данных", 19 + 3 + 8},
+        {"vanishes", [](Rig& r) { r.controller.faults.disconnectAfter = 10; }, TransferOutcome::LinkFailed,
+         "Ошибка передачи данных", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        c.setUp(rig);
+        ConfigImage image = TestImage();
+        EXPECT_EQ(rig.Run(TransferMode::Program, image), c.outcome);
+        EXPECT_EQ(rig.status.Last(), c.message);
+        EXPECT_EQ(rig.status.LastColour(), StatusColour::Red);
+        EXPECT_EQ(rig.controller.Count("write1") + rig.controller.Count("write2"), c.writes);
+        EXPECT_EQ(rig.controller.Count("end-programming"), 0u);
+    }
+}
+
+TEST(ConfigurationTransfer, VanishingControllerEndsQuickly) {
+    Rig rig;
+    rig.controller.faults.disconnectAfter = 10;
+    ConfigImage image = TestImage();
+    EXPECT_EQ(rig.Run(TransferMode::Program, image), TransferOutcome::LinkFailed);
+    EXPECT_TRUE(rig.port.DeviceLost());
+    // No three attempts against a dead line: the flush and one exchange's worth.
+    EXPECT_LT(rig.port.NowMs(), 2000);
+}
+
+TEST(ConfigurationTransfer, FailedReadLeavesTheImageAsItWas) {
+    Rig rig;
+    std::fill(rig.controller.memory1.begin(), rig.controller.memory1.begin() + 768, 0x33);
+    rig.controller.faults.failChunk = 5; // the first chunk of block 3
+    ConfigImage image;
+    ClearAll(image);
+    const ConfigImage before = image;
+    EXPECT_EQ(rig.Run(TransferMode::Read, image), TransferOutcome::LinkFailed);
+    EXPECT_EQ(rig.status.Last(), "Ошибка передачи данных1");
+    EXPECT_TRUE(image == before);
+}
+
+TEST(ConfigurationTransfer, TerminateStopsTheRun) {
+    Rig rig;
+    ConfigImage image = TestImage();
+    int asked = 0;
+    EXPECT_EQ(rig.Run(TransferMode::Program, image, [&] { return ++asked > 10; }),
+              TransferOutcome::Cancelled);
+    EXPECT_LT(rig.controller.Count("write1"), 19u);
+    EXPECT_EQ(rig.controller.Count("end-programming"), 0u);
+}
+
+TEST(ConfigurationTransfer, ReadAndCompareAfterAVoiceRunWaitForTheFastModeToEnd) {
+    Rig rig;
+    const uint8_t fprg[] = {'F', 'P', 'R', 'G', '\r'};
+    ASSERT_TRUE(rig.port.WriteAll(fprg, sizeof fprg));
+    uint8_t one = 0;
+    EXPECT_EQ(rig.port.Read(&one, 1), 1u);
+    rig.port.SetBaudRate(4800);
+    // The controller is still at 115200 baud; the flush of the stray
+    // characters (325 ms) and a second attempt outlast its 500 ms.
+    ConfigImage image;
+    ClearAll(image);
+    EXPECT_EQ(rig.Run(TransferMode::Read, image), TransferOutcome::Success);
+}
