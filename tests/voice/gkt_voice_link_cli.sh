@@ -14,10 +14,11 @@ check() { if ! eval "$2"; then echo "FAIL: $1"; sed 's/^/    /' out.txt 2>/dev/n
 simpid=
 start_sim() {
   stop_sim
+  rm -f sim.out # the new simulator's output, not the last one's
   "$sim" "$@" > sim.out 2> sim.err &
   simpid=$!
   for _ in $(seq 100); do
-    [ -s sim.out ] && break
+    [ -s sim.out ] && [ "$(wc -l < sim.out)" -ge 1 ] && break
     sleep 0.05
   done
   port=$(head -1 sim.out)
