@@ -1,15 +1,205 @@
-// gkt vce: voice files. Not built yet.
+// gkt vce: voice files; gkt voice-program, voice-read, voice-compare: the
+// controller's voice memory.
 
+#include "common/savefile.h"
+#include "link/serialport.h"
+#include "link/tracingport.h"
 #include "tools/gkt/commands.h"
+#include "voice/core/texts.h"
+#include "voice/core/voicefile.h"
+#include "voice/core/voicetransfer.h"
+#include "voice/core/wavimport.h"
 
+#include <charconv>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace gkt {
 
-const char* const kVceHelp = "gkt vce: the voice file commands are not available in this build.\n";
+const char* const kVceHelp =
+    "Usage:\n"
+    "  gkt vce new FILE                  write an empty voice file (539671 bytes)\n"
+    "  gkt vce info FILE                 for each event: number, samples, seconds and\n"
+    "                                    text; then the used and free time\n"
+    "  gkt vce import FILE EVENT WAV     put a WAV file (PCM 8000 Hz, 16 bit, mono)\n"
+    "                                    into the event's slot; a phrase longer than\n"
+    "                                    the free memory is cut, with a warning\n"
+    "  gkt vce delete FILE EVENT         empty the event's slot\n"
+    "  gkt vce export FILE EVENT OUT.wav decode the event's phrase to a WAV file\n"
+    "                                    (PCM 8000 Hz, 16 bit, mono) to listen to\n"
+    "\n"
+    "EVENT is the event number 0 to 34, as 'gkt vce info' lists them.\n"
+    "FILE is changed only when the whole command succeeds.\n"
+    "Exit status: 0 success, 1 no free voice memory, 2 usage or file error.\n"
+    "\n"
+    "The controller's voice memory (needs --port PORT, takes --trace FILE):\n"
+    "  gkt --port PORT voice-program FILE [--no-verify]\n"
+    "        write the voice file into the controller, then read it back and\n"
+    "        compare (not with --no-verify)\n"
+    "  gkt --port PORT voice-read FILE\n"
+    "        read the controller's voice memory into FILE (written only when\n"
+    "        the whole memory was read)\n"
+    "  gkt --port PORT voice-compare FILE\n"
+    "        compare the controller's voice memory with FILE\n"
+    "Each status text is printed as the progress dialog shows it, with the\n"
+    "progress. Exit status: 0 success or equal, 1 failure, cancelled or\n"
+    "different, 2 usage or file error.\n";
 
-int VceCommand(const Args&) {
-    std::fputs(kVceHelp, stderr);
+namespace {
+
+bool ParseEvent(const std::string& s, uint8_t& slot) {
+    int n = -1;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || n < 0 || n >= voice::kEventCount) {
+        std::fprintf(stderr, "gkt vce: EVENT must be a number from 0 to %d, not '%s'\n",
+                     voice::kEventCount - 1, s.c_str());
+        return false;
+    }
+    slot = uint8_t(n);
+    return true;
+}
+
+bool Load(const std::string& path, voice::VoiceBank& bank) {
+    const int r = voice::LoadVoiceFile(path, bank.Image);
+    if (r != voice::kVoiceOk) {
+        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(),
+                     r == voice::kVoiceBadChecksum ? voice::text::kUnknownFormat : voice::text::kCannotOpen);
+        return false;
+    }
+    bank.ParseImage();
+    return true;
+}
+
+bool Save(const std::string& path, voice::VoiceBank& bank) {
+    bank.BuildImage();
+    if (voice::SaveVoiceFile(path, bank.Image) != voice::kVoiceOk) {
+        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(), voice::text::kCannotSave);
+        return false;
+    }
+    return true;
+}
+
+int Info(const voice::VoiceBank& bank) {
+    for (int k = 0; k < voice::kSlotCount; ++k) {
+        const uint32_t n = bank.Slots[k].Count;
+        if (k >= voice::kEventCount && n == 0)
+            continue;
+        const char* name = k < voice::kEventCount ? voice::text::kEvents[k] : "(нет события)";
+        std::printf("%2d %8u %8s Сек.  %s\n", k, n, voice::SecondsText(n).c_str(), name);
+    }
+    std::printf("Занято: %s Сек.    Свободно: %s Сек.\n", voice::SecondsText(bank.UsedSamples()).c_str(),
+                voice::SecondsText(bank.FreeSamples()).c_str());
+    return 0;
+}
+
+int Import(const std::string& file, uint8_t slot, const std::string& wav) {
+    voice::VoiceBank bank;
+    if (!Load(file, bank))
+        return 2;
+    const voice::WavImport r =
+        voice::ImportWav(bank, slot, wav, [] { std::fprintf(stderr, "gkt: %s\n", voice::text::kTruncated); });
+    if (r.result != voice::WavResult::Loaded) {
+        std::fprintf(stderr, "gkt: %s: %s\n", wav.c_str(), voice::WavMessage(r.result));
+        return r.result == voice::WavResult::MemoryFull ? 1 : 2;
+    }
+    if (!Save(file, bank))
+        return 2;
+    std::printf("%u samples, %s Сек.\n", r.samples, voice::SecondsText(r.samples).c_str());
+    return 0;
+}
+
+// Prints the status texts one a line, and the progress: live on a terminal,
+// as one "position/maximum" line per phase otherwise.
+class ConsoleStatus : public gktlink::TransferStatus {
+  public:
+    ConsoleStatus() : tty_(::isatty(STDOUT_FILENO) == 1) {}
+    ~ConsoleStatus() override { EndProgress(); }
+
+    void SetStatus(const std::string& text, gktlink::StatusColour colour) override {
+        EndProgress();
+        const char* on = !tty_                                   ? ""
+                         : colour == gktlink::StatusColour::Red  ? "\033[31m"
+                         : colour == gktlink::StatusColour::Blue ? "\033[34m"
+                                                                 : "";
+        std::printf("%s%s%s\n", on, text.c_str(), *on ? "\033[0m" : "");
+        std::fflush(stdout);
+    }
+    void SetProgressMax(int max) override {
+        EndProgress();
+        max_ = max;
+        position_ = 0;
+    }
+    void SetProgress(int position) override {
+        position_ = position;
+        if (tty_ && max_ > 0) {
+            std::printf("\r  %d/%d", position, max_);
+            std::fflush(stdout);
+            live_ = true;
+        }
+    }
+    void SetFirmwareId(const std::string& id) override {
+        if (!id.empty() && id != " ")
+            std::printf("  firmware \"%s\"\n", id.c_str());
+    }
+    void EndProgress() {
+        if (live_)
+            std::putchar('\n');
+        else if (max_ > 0)
+            std::printf("  %d/%d\n", position_, max_);
+        live_ = false;
+        max_ = 0;
+    }
+
+  private:
+    bool tty_;
+    bool live_ = false;
+    int max_ = 0;
+    int position_ = 0;
+};
+
+} // namespace
+
+int VceCommand(const Args& args) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kVceHelp, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    const std::string& sub = args[0];
+    uint8_t slot = 0;
+    if (sub == "new" && args.size() == 2) {
+        voice::VoiceBank bank;
+        return Save(args[1], bank) ? 0 : 2;
+    }
+    if (sub == "info" && args.size() == 2) {
+        voice::VoiceBank bank;
+        return Load(args[1], bank) ? Info(bank) : 2;
+    }
+    if (sub == "import" && args.size() == 4) {
+        if (!ParseEvent(args[2], slot))
+            return 2;
+        return Import(args[1], slot, args[3]);
+    }
+    if (sub == "delete" && args.size() == 3) {
+        voice::VoiceBank bank;
+        if (!ParseEvent(args[2], slot) || !Load(args[1], bank))
+            return 2;
+        bank.ClearSlot(slot);
+        return Save(args[1], bank) ? 0 : 2;
+    }
+    if (sub == "export" && args.size() == 4) {
+        voice::VoiceBank bank;
+        if (!ParseEvent(args[2], slot) || !Load(args[1], bank))
+            return 2;
+        const auto& s = bank.Slots[slot];
+        if (!savefile::WriteWhole(args[3],
+                                  voice::WavFileBytes(voice::DecodePhrase(s.Data.data(), s.Count)))) {
+            std::fprintf(stderr, "gkt: %s: %s\n", args[3].c_str(), voice::text::kCannotSave);
+            return 2;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "gkt vce: wrong command or arguments\n\n%s", kVceHelp);
     return 2;
 }
 
@@ -17,9 +207,73 @@ bool IsVoiceLinkCommand(const std::string& command) {
     return command == "voice-program" || command == "voice-read" || command == "voice-compare";
 }
 
-int VoiceLinkCommand(const GlobalOptions&, const std::string&, const Args&) {
-    std::fputs(kVceHelp, stderr);
-    return 2;
+int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, const Args& args) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(kVceHelp, stdout);
+            return 0;
+        }
+    const bool program = command == "voice-program";
+    const bool noVerify = program && args.size() == 2 && args[1] == "--no-verify";
+    if (args.size() != 1 && !noVerify) {
+        std::fprintf(stderr, "gkt %s: wrong arguments\n\n%s", command.c_str(), kVceHelp);
+        return 2;
+    }
+    if (options.port.empty()) {
+        std::fprintf(stderr, "gkt %s: --port PORT is needed\n", command.c_str());
+        return 2;
+    }
+    const std::string& file = args[0];
+    voice::TransferMode mode = voice::TransferMode::Read;
+    if (program)
+        mode = voice::TransferMode::Program;
+    else if (command == "voice-compare")
+        mode = voice::TransferMode::Compare;
+
+    // The window's way: the image sent or compared is built from the phrases.
+    voice::VoiceBank working;
+    voice::VoiceBank receive;
+    if (mode != voice::TransferMode::Read && !Load(file, working))
+        return 2;
+    working.BuildImage();
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+    if (!options.trace.empty()) {
+        trace.reset(std::fopen(options.trace.c_str(), "w"));
+        if (!trace) {
+            std::fprintf(stderr, "gkt: %s: cannot write the trace file\n", options.trace.c_str());
+            return 2;
+        }
+    }
+    gktlink::SerialPort serial;
+    std::unique_ptr<gktlink::TracingPort> tracing;
+    gktlink::Port* port = &serial;
+    if (trace) {
+        tracing = std::make_unique<gktlink::TracingPort>(serial, trace.get());
+        port = tracing.get();
+    }
+    const gktlink::OpenError opened = port->Open(options.port);
+    if (opened != gktlink::OpenError::None)
+        std::fprintf(stderr, "gkt: %s\n", gktlink::OpenErrorText(opened, options.port).c_str());
+
+    voice::TransferControls controls;
+    controls.showCompareChoice = [&] { controls.compareAfterProgramming = !noVerify; };
+    int exitCode = 1;
+    {
+        ConsoleStatus status;
+        const auto result = voice::RunVoiceTransfer(*port, status, mode, working, receive, controls);
+        exitCode = result == voice::TransferResult::Done ? 0 : 1;
+    }
+    if (exitCode == 0 && mode == voice::TransferMode::Read) {
+        // Saved as the window saves what it read: phrases parsed, image rebuilt.
+        working.ParseImage();
+        if (!Save(file, working))
+            exitCode = 2;
+    }
+    if (port->DeviceLost())
+        std::fprintf(stderr, "gkt: %s\n", gktlink::DeviceLostText(options.port).c_str());
+    port->Close();
+    return exitCode;
 }
 
 } // namespace gkt

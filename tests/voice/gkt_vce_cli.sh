@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# gkt vce new, info, import, delete and export from the command line.
+set -u
+gkt=$1
+work=$2
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+fail=0
+check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
+
+python3 - <<'PY'
+import math, struct
+def wav(name, n, rate=8000, channels=1, amp=12000):
+    data = b''.join(struct.pack('<h', int(round(amp * math.sin(2 * math.pi * 440 * i / 8000)))) for i in range(n))
+    fmt = struct.pack('<HHIIHH', 1, channels, rate, rate * 2 * channels, 2 * channels, 16)
+    body = b'WAVEfmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(data)) + data
+    open(name, 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+wav('tone.wav', 12000)
+wav('long.wav', 1100000, amp=3000)
+wav('stereo.wav', 100, channels=2)
+PY
+
+"$gkt" vce new v.vce; check "new exits 0" '[ $? -eq 0 ]'
+check "539671 bytes" '[ "$(stat -c %s v.vce)" = 539671 ]'
+check "empty directory" '[ "$(head -c 28 v.vce | tail -c 6 | od -An -tx1 | tr -d " ")" = f00000000000 ]'
+"$gkt" vce info v.vce > info.txt; check "info exits 0" '[ $? -eq 0 ]'
+check "35 events and a total" '[ "$(wc -l < info.txt)" = 36 ]'
+check "free" 'grep -qx "Занято: 0 Сек.    Свободно: 134.9 Сек." info.txt'
+
+"$gkt" vce import v.vce 3 tone.wav > out.txt; check "import exits 0" '[ $? -eq 0 ]'
+check "import says" 'grep -qx "12000 samples, 1.5 Сек." out.txt'
+"$gkt" vce info v.vce > info.txt
+check "event 3" 'grep -q "^ 3    12000      1.5 Сек.  Тревога по входу 1$" info.txt'
+check "used" 'grep -qx "Занято: 1.5 Сек.    Свободно: 133.4 Сек." info.txt'
+
+"$gkt" vce export v.vce 3 out.wav; check "export exits 0" '[ $? -eq 0 ]'
+check "export size" '[ "$(stat -c %s out.wav)" = 24044 ]'
+python3 - <<'PY' > snr.txt
+import struct, math
+def samples(name):
+    b = open(name, 'rb').read()
+    i = b.index(b'data')
+    n = struct.unpack('<I', b[i + 4:i + 8])[0]
+    return struct.unpack('<%dh' % (n // 2), b[i + 8:i + 8 + n])
+a, d = samples('tone.wav'), samples('out.wav')
+sig = sum(x * x for x in a); noise = sum((x - y) ** 2 for x, y in zip(a, d))
+print('%.1f' % (10 * math.log10(sig / noise)))
+PY
+check "exported tone close to the original (SNR $(cat snr.txt) dB)" '[ "$(cut -d. -f1 snr.txt)" -ge 20 ]'
+"$gkt" vce import v.vce 3 out.wav >/dev/null; check "exported file imports" '[ $? -eq 0 ]'
+
+cp v.vce before.vce
+"$gkt" vce import v.vce 4 stereo.wav 2> err.txt; check "stereo exits 2" '[ $? -eq 2 ]'
+check "stereo message" 'grep -q "Используйте только WAV файл формата: PCM 8000 кГц; 16 бит; Моно." err.txt'
+check "file unchanged" 'cmp -s v.vce before.vce'
+"$gkt" vce import v.vce 4 missing.wav 2> err.txt; check "missing wav exits 2" '[ $? -eq 2 ]'
+check "missing wav message" 'grep -q "Невозможно открыть файл" err.txt'
+
+"$gkt" vce import v.vce 5 long.wav > out.txt 2> err.txt; check "long exits 0" '[ $? -eq 0 ]'
+check "truncation announced" 'grep -q "Фрагмент будет урезан." err.txt'
+check "cut to the free memory" 'grep -qx "1066816 samples, 133.4 Сек." out.txt'
+cp v.vce full.vce
+"$gkt" vce import v.vce 6 tone.wav 2> err.txt; check "full exits 1" '[ $? -eq 1 ]'
+check "full message" 'grep -q "Использовано 100% памяти." err.txt'
+check "full file unchanged" 'cmp -s v.vce full.vce'
+
+"$gkt" vce delete v.vce 5; check "delete exits 0" '[ $? -eq 0 ]'
+"$gkt" vce info v.vce > info.txt
+check "deleted" 'grep -q "^ 5        0        0 Сек." info.txt'
+check "freed" 'grep -qx "Занято: 1.5 Сек.    Свободно: 133.4 Сек." info.txt'
+
+"$gkt" vce info missing.vce 2> err.txt; check "missing vce exits 2" '[ $? -eq 2 ]'
+check "missing vce message" 'grep -q "Невозможно открыть файл" err.txt'
+python3 -c "
+b = bytearray(open('v.vce','rb').read()); b[1000] ^= 1; open('bad.vce','wb').write(b)"
+"$gkt" vce info bad.vce 2> err.txt; check "bad checksum exits 2" '[ $? -eq 2 ]'
+check "bad checksum message" 'grep -q "Неизвестный формат файла" err.txt'
+cp bad.vce bad2.vce
+"$gkt" vce delete bad.vce 3 2>/dev/null; check "delete on a bad file exits 2" '[ $? -eq 2 ]'
+check "bad file untouched" 'cmp -s bad.vce bad2.vce'
+"$gkt" vce delete v.vce 35 2> err.txt; check "event 35 refused" '[ $? -eq 2 ]'
+"$gkt" vce delete v.vce x1 2> /dev/null; check "event x1 refused" '[ $? -eq 2 ]'
+"$gkt" vce new no/such/dir.vce 2> err.txt; check "unwritable exits 2" '[ $? -eq 2 ]'
+check "unwritable message" 'grep -q "Невозможно сохранить файл" err.txt'
+"$gkt" vce --help | grep -q "gkt vce export"; check "help" '[ $? -eq 0 ]'
+"$gkt" vce bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
+exit $fail
