@@ -1,0 +1,33 @@
+#pragma once
+// A page that shows a picture: a bold caption above a picture centred in the
+// rest of the panel, scaled to fit and keeping its proportions.
+
+#include <QString>
+#include <QWidget>
+
+class QSvgRenderer;
+
+class TPicture : public QWidget {
+    Q_OBJECT
+  public:
+    TPicture(const QString& resource, QWidget* parent = nullptr);
+    bool IsValid() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QSvgRenderer* renderer_;
+};
+
+class TPicturePanel : public QWidget {
+    Q_OBJECT
+  public:
+    TPicturePanel(const QString& caption, const QString& resource, QWidget* parent = nullptr);
+    QString Caption() const;
+    const TPicture* Picture() const { return picture_; }
+
+  private:
+    QString caption_;
+    TPicture* picture_;
+};
