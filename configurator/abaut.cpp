@@ -1,6 +1,7 @@
 #include "configurator/abaut.h"
 
 #include "configurator/picturepanel.h"
+#include "configurator/windowfont.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -67,12 +68,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(338, 205);
+    UseWindowFont(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(4);
 
-    auto* ProgramIcon = new TPicture(QStringLiteral(":/banner.svg"), this);
+    auto* ProgramIcon = new TPicture(QStringLiteral(":/icons/banner.svg"), this);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setMinimumHeight(50);
     layout->addWidget(ProgramIcon, 1);
@@ -89,6 +91,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Label5->setObjectName(QStringLiteral("Label5"));
     for (QLabel* label : {Label1, Label3, Label4, Label5}) {
         label->setAlignment(Qt::AlignHCenter);
+        label->setWordWrap(true);
         layout->addWidget(label);
     }
 

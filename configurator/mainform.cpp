@@ -4,6 +4,7 @@
 #include "configurator/core/cntfile.h"
 #include "configurator/core/settingsfile.h"
 #include "configurator/picturepanel.h"
+#include "configurator/windowfont.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,19 +47,16 @@ bool HoldsData(int index) {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
+    InitOstrelResources();
     // A new window starts from cleared blocks; FormCreate fills them.
     config::ClearAll(image_);
 
     setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/app.svg")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    // The window has a fixed size and its pages a fixed arrangement, so it
-    // uses one font size whatever the desktop's default is.
-    QFont windowFont = font();
-    windowFont.setPointSize(kFontPointSize);
-    setFont(windowFont);
+    UseWindowFont(this);
     // No menu for hiding the tool bar.
     setContextMenuPolicy(Qt::NoContextMenu);
 

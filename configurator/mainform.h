@@ -33,7 +33,6 @@ class TForm1 : public QMainWindow {
     static constexpr int kClientWidth = 572;
     static constexpr int kClientHeight = 555;
     static constexpr int kMinTreeWidth = 180;
-    static constexpr int kFontPointSize = 8;
 
     // The working files, opened by their bare names in the current directory.
     static constexpr const char* kWorkingFileName = "default.cnt";

@@ -5,8 +5,16 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+void InitOstrelResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(ostrel);
+        return true;
+    }();
+    (void)done;
+}
+
 TPicture::TPicture(const QString& resource, QWidget* parent)
-    : QWidget(parent), renderer_(new QSvgRenderer(resource, this)) {
+    : QWidget(parent), renderer_((InitOstrelResources(), new QSvgRenderer(resource, this))) {
     renderer_->setAspectRatioMode(Qt::KeepAspectRatio);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }

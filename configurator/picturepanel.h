@@ -7,6 +7,10 @@
 
 class QSvgRenderer;
 
+// Registers the program's pictures and icons (they live in a static library,
+// where nothing else would pull them in). Safe to call more than once.
+void InitOstrelResources();
+
 class TPicture : public QWidget {
     Q_OBJECT
   public:

@@ -263,8 +263,10 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
     QStringList buttons;
     for (QAction* a : toolBar->actions()) {
         buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
             QCOMPARE(toolBar->widgetForAction(a)->size(), QSize(25, 25));
+            QVERIFY(!a->icon().pixmap(19, 19).isNull());
+        }
     }
     QCOMPARE(buttons,
              QStringList({"FileNew1", "FileOpen1", "FileSave1", "-", "Programm", "ReadConf", "CompareConf"}));
@@ -359,6 +361,7 @@ void OstrelWindowTest::picturePagesComeForward() {
         QVERIFY(panel);
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->Caption(), caption);
+        QVERIFY(panel->Picture()->IsValid());
         auto* label = panel->findChild<QLabel*>("Caption");
         QVERIFY(label && label->font().bold());
         QCOMPARE(panel->geometry(), form->findChild<QWidget*>("PageArea")->rect());
