@@ -7,6 +7,7 @@
 #include "configurator/windowfont.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -368,8 +369,10 @@ void TForm1::ShowAlreadyRunning() {
         showNormal();
     raise();
     activateWindow();
+    // Over a dialog the user has open, else it could not be answered.
+    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
     auto* box = new QMessageBox(QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
-                                QMessageBox::Ok, this);
+                                QMessageBox::Ok, owner);
     box->setObjectName(QStringLiteral("AlreadyRunningBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Not a nested loop: the request came through the event loop and other

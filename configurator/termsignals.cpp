@@ -26,7 +26,7 @@ extern "C" void OnTermSignal(int) {
 
 } // namespace
 
-TermSignals::TermSignals(QWidget* window) : QObject(window), window_(window) {
+TermSignals::TermSignals(QWidget* window) : window_(window) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeFds) != 0)
         return;
     // Neither end may block: the handler must return at once, and the reader

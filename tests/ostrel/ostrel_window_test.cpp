@@ -8,6 +8,7 @@
 #include "configurator/mainform.h"
 #include "configurator/picturepanel.h"
 #include "configurator/singleinstance.h"
+#include "configurator/termsignals.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -128,6 +129,7 @@ class OstrelWindowTest : public QObject {
     void fileSaveReportsFailure();
     void fileNewRestoresFactoryImage();
     void aboutBoxLinksKeepItOpen();
+    void terminationSignalDismissesDialogAndCloses();
     void secondStartShowsMessageThroughFirst();
     void programEndsOnSignalsAndGuardsOneCopy();
 
@@ -547,6 +549,20 @@ void OstrelWindowTest::aboutBoxLinksKeepItOpen() {
     });
     form->findChild<QAction*>("Abaut")->trigger();
     QVERIFY(seen);
+}
+
+void OstrelWindowTest::terminationSignalDismissesDialogAndCloses() {
+    auto form = NewForm();
+    form->Image() = OddImage();
+    form->show();
+    TermSignals termSignals(form.get());
+    // The signal arrives while a modal dialog runs its own loop.
+    QDialog dialog(form.get());
+    QTimer::singleShot(0, this, [] { ::raise(SIGTERM); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(ReadAll(Path("default.cnt")), CntBytes(OddImage()));
+    QCOMPARE(ReadAll(Path("DORIzuv.cfg")), Bytes(config::SettingsFileBytes("COM2")));
 }
 
 void OstrelWindowTest::secondStartShowsMessageThroughFirst() {
