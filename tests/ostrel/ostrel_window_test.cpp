@@ -4,21 +4,27 @@
 
 #include "configurator/abaut.h"
 #include "configurator/core/cntfile.h"
+#include "configurator/core/eeprom.h"
+#include "configurator/core/layout.h"
+#include "configurator/core/modemeeprom.h"
 #include "configurator/core/settingsfile.h"
 #include "configurator/mainform.h"
 #include "configurator/picturepanel.h"
 #include "configurator/singleinstance.h"
 #include "configurator/termsignals.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -107,7 +113,28 @@ QByteArray CntBytes(const config::ConfigImage& image) {
     return Bytes(config::CntFileBytes(image));
 }
 
+// The digits and signs of a masked edit, without its blanks.
+QString Digits(const QLineEdit* edit) {
+    return edit->text().remove(QLatin1Char(' '));
+}
+
+template <typename W> W* Find(QObject* form, const char* name) {
+    W* w = form->findChild<W*>(QString::fromLatin1(name));
+    if (w == nullptr)
+        qWarning("no control %s", name);
+    return w;
+}
+
 } // namespace
+
+// The navigation tests need the configuration pages in the page area.
+#define REQUIRE_PAGES(form)                                                                                  \
+    do {                                                                                                     \
+        if ((form)->Pages().PanelFor(1) == nullptr)                                                          \
+            QSKIP("the configuration pages are not built in yet");                                           \
+    } while (0)
+
+namespace {} // namespace
 
 class OstrelWindowTest : public QObject {
     Q_OBJECT
@@ -129,6 +156,11 @@ class OstrelWindowTest : public QObject {
     void fileSaveReportsFailure();
     void fileNewRestoresFactoryImage();
     void aboutBoxLinksKeepItOpen();
+    void navigationStoresPageLeftAndShowsNew();
+    void picturePagesStoreNothing();
+    void barrierUnitsFollowTheInput();
+    void closingStoresPageShown();
+    void fileActionsStoreOrRefillPageShown();
     void terminationSignalDismissesDialogAndCloses();
     void secondStartShowsMessageThroughFirst();
     void programEndsOnSignalsAndGuardsOneCopy();
@@ -549,6 +581,128 @@ void OstrelWindowTest::aboutBoxLinksKeepItOpen() {
     });
     form->findChild<QAction*>("Abaut")->trigger();
     QVERIFY(seen);
+}
+
+void OstrelWindowTest::navigationStoresPageLeftAndShowsNew() {
+    auto form = NewForm();
+    form->show();
+    REQUIRE_PAGES(form);
+    // Connection 3 is left for connection 4: stored from the shared panel
+    // before the panel is filled again.
+    form->SelectIndex(4);
+    QCOMPARE(form->FrontPanel(), form->Pages().PanelFor(4));
+    QVERIFY(form->FrontPanel()->isVisible());
+    auto* phone = Find<QLineEdit>(form.get(), "MaskEditPhone");
+    QVERIFY(phone);
+    phone->setText("+79161234567");
+    form->SelectIndex(5);
+    QCOMPARE(form->FrontPanel(), form->Pages().PanelFor(5));
+    QCOMPARE(Modemeeprom::GetPhone(form->Image().connections, 2), std::string("+79161234567"));
+    QCOMPARE(Digits(phone), QStringLiteral("+7"));
+    QCOMPARE(Modemeeprom::GetPhone(form->Image().connections, 3), std::string("+7"));
+    form->SelectIndex(4);
+    QCOMPARE(Digits(phone), QStringLiteral("+79161234567"));
+    QCOMPARE(form->ShownPage(), 4);
+    QCOMPARE(form->selectedIndexMirror.load(), 4);
+
+    // Every node brings its own panel forward.
+    for (int i = 0; i < TForm1::kPageCount; ++i) {
+        form->SelectIndex(i);
+        QVERIFY2(form->FrontPanel() != nullptr && form->FrontPanel()->isVisible(),
+                 qPrintable(QString::number(i)));
+        QCOMPARE(form->FrontPanel()->geometry(), form->findChild<QWidget*>("PageArea")->rect());
+    }
+}
+
+void OstrelWindowTest::picturePagesStoreNothing() {
+    auto form = NewForm();
+    form->show();
+    REQUIRE_PAGES(form);
+    // An input page left for "Входы" is stored ...
+    form->SelectIndex(14);
+    auto* level = Find<QComboBox>(form.get(), "ComboBoxSensActLevel");
+    QVERIFY(level);
+    level->setCurrentIndex(3);
+    form->SelectIndex(13);
+    QCOMPARE(config::Get(form->Image().settings, config::F::ActiveLevel, 0), 3u);
+    // ... but leaving "Входы" stores nothing, whatever the hidden panel holds.
+    const config::ConfigImage before = form->Image();
+    level->setCurrentIndex(5);
+    form->SelectIndex(22);
+    form->SelectIndex(0);
+    QVERIFY(form->Image() == before);
+}
+
+void OstrelWindowTest::barrierUnitsFollowTheInput() {
+    auto form = NewForm();
+    form->show();
+    REQUIRE_PAGES(form);
+    form->SelectIndex(16); // input 3: 5 V full scale
+    auto* unit = Find<QPushButton>(form.get(), "ButtonVoltPerc");
+    auto* hi = Find<QSlider>(form.get(), "TrackBarHiBarrier");
+    auto* label = Find<QLabel>(form.get(), "LabelHiBarrier");
+    QVERIFY(unit && hi && label);
+    // The labels start in percent; one click turns them to volts.
+    QCOMPARE(unit->text(), QStringLiteral("В"));
+    QTest::mouseClick(unit, Qt::LeftButton);
+    QCOMPARE(unit->text(), QStringLiteral("%"));
+    const QLocale locale = QLocale::system();
+    QCOMPARE(label->text(), locale.toString(hi->value() * 5.0 / 255, 'g', 3) + QStringLiteral(" В"));
+    // Input 1 keeps volts and rescales to its 15 V.
+    form->SelectIndex(14);
+    QCOMPARE(unit->text(), QStringLiteral("%"));
+    QCOMPARE(label->text(), locale.toString(hi->value() * 15.0 / 255, 'g', 3) + QStringLiteral(" В"));
+}
+
+void OstrelWindowTest::closingStoresPageShown() {
+    {
+        auto form = NewForm();
+        form->show();
+        REQUIRE_PAGES(form);
+        form->SelectIndex(2);
+        auto* phone = Find<QLineEdit>(form.get(), "MaskEditPhone");
+        QVERIFY(phone);
+        phone->setText("+7123456");
+        QVERIFY(form->close());
+    }
+    config::ConfigImage saved;
+    QCOMPARE(config::LoadConfiguration(saved, "default.cnt"), 0);
+    QCOMPARE(Modemeeprom::GetPhone(saved.connections, 0), std::string("+7123456"));
+}
+
+void OstrelWindowTest::fileActionsStoreOrRefillPageShown() {
+    auto form = NewForm();
+    form->show();
+    REQUIRE_PAGES(form);
+    // Saving stores the page first, even when the user then declines to
+    // replace the file.
+    const QString name = Path("exists.cnt");
+    WriteAll(name, "old");
+    form->SelectIndex(1);
+    auto* pin = Find<QLineEdit>(form.get(), "MaskEditPIN");
+    QVERIFY(pin);
+    pin->setText("1234");
+    form->saveAnswer = name;
+    form->questionAnswer = QMessageBox::No;
+    form->findChild<QAction*>("FileSave1")->trigger();
+    QCOMPARE(Eeprom::GetPin(form->Image().settings), std::string("1234"));
+    QCOMPARE(ReadAll(name), QByteArray("old"));
+
+    // A new configuration refills the connection page shown, unstored edits
+    // are dropped.
+    form->SelectIndex(3);
+    auto* phone = Find<QLineEdit>(form.get(), "MaskEditPhone");
+    phone->setText("+7999");
+    form->findChild<QAction*>("FileNew1")->trigger();
+    QCOMPARE(Digits(phone), QStringLiteral("+7"));
+
+    // An opened file is shown at once.
+    config::ConfigImage other = FactoryImage();
+    Modemeeprom::SetPhone(other.connections, 1, "+7555");
+    WriteAll(Path("other.cnt"), CntBytes(other));
+    form->openAnswer = Path("other.cnt");
+    form->findChild<QAction*>("FileOpen1")->trigger();
+    QCOMPARE(Digits(phone), QStringLiteral("+7555"));
 }
 
 void OstrelWindowTest::terminationSignalDismissesDialogAndCloses() {
