@@ -93,6 +93,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     // The services thread, once it exists, is asked to end and awaited here,
     // before the controls it writes to are destroyed.
+
+    // The page controls go before the pages object whose handlers they call
+    // (a control losing the focus as it is destroyed still reports it).
+    delete pageArea_;
+    pageArea_ = nullptr;
+    pages_.reset();
 }
 
 void TForm1::BuildActions() {
