@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -159,6 +160,7 @@ class OstrelWindowTest : public QObject {
     void navigationStoresPageLeftAndShowsNew();
     void picturePagesStoreNothing();
     void barrierUnitsFollowTheInput();
+    void keyTablePreparedOnFirstVisit();
     void closingStoresPageShown();
     void fileActionsStoreOrRefillPageShown();
     void terminationSignalDismissesDialogAndCloses();
@@ -652,6 +654,25 @@ void OstrelWindowTest::barrierUnitsFollowTheInput() {
     form->SelectIndex(14);
     QCOMPARE(unit->text(), QStringLiteral("%"));
     QCOMPARE(label->text(), locale.toString(hi->value() * 15.0 / 255, 'g', 3) + QStringLiteral(" В"));
+}
+
+void OstrelWindowTest::keyTablePreparedOnFirstVisit() {
+    auto form = NewForm();
+    form->show();
+    REQUIRE_PAGES(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->SelectIndex(12);
+    auto* grid = Find<QTableWidget>(form.get(), "StringGrid1");
+    QVERIFY(grid && grid->isVisible());
+    QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Код ключа TOUCH"));
+    for (int r = 0; r < 8; ++r)
+        QCOMPARE(grid->item(r, 0)->text(), QString::number(r + 1));
+    // The widths follow the grid's width as laid out in the page area, also
+    // when the page is shown for the first time.
+    const int other = (grid->width() - 20) / 2 - 12;
+    QCOMPARE(grid->columnWidth(0), 20);
+    QCOMPARE(grid->columnWidth(1), other);
+    QCOMPARE(grid->columnWidth(2), other);
 }
 
 void OstrelWindowTest::closingStoresPageShown() {
