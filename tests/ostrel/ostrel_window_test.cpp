@@ -128,15 +128,6 @@ template <typename W> W* Find(QObject* form, const char* name) {
 
 } // namespace
 
-// The navigation tests need the configuration pages in the page area.
-#define REQUIRE_PAGES(form)                                                                                  \
-    do {                                                                                                     \
-        if ((form)->Pages().PanelFor(1) == nullptr)                                                          \
-            QSKIP("the configuration pages are not built in yet");                                           \
-    } while (0)
-
-namespace {} // namespace
-
 class OstrelWindowTest : public QObject {
     Q_OBJECT
 
@@ -588,7 +579,7 @@ void OstrelWindowTest::aboutBoxLinksKeepItOpen() {
 void OstrelWindowTest::navigationStoresPageLeftAndShowsNew() {
     auto form = NewForm();
     form->show();
-    REQUIRE_PAGES(form);
+    QVERIFY(form->Pages().PanelFor(1) != nullptr);
     // Connection 3 is left for connection 4: stored from the shared panel
     // before the panel is filled again.
     form->SelectIndex(4);
@@ -619,7 +610,7 @@ void OstrelWindowTest::navigationStoresPageLeftAndShowsNew() {
 void OstrelWindowTest::picturePagesStoreNothing() {
     auto form = NewForm();
     form->show();
-    REQUIRE_PAGES(form);
+    QVERIFY(form->Pages().PanelFor(1) != nullptr);
     // An input page left for "Входы" is stored ...
     form->SelectIndex(14);
     auto* level = Find<QComboBox>(form.get(), "ComboBoxSensActLevel");
@@ -638,7 +629,7 @@ void OstrelWindowTest::picturePagesStoreNothing() {
 void OstrelWindowTest::barrierUnitsFollowTheInput() {
     auto form = NewForm();
     form->show();
-    REQUIRE_PAGES(form);
+    QVERIFY(form->Pages().PanelFor(1) != nullptr);
     form->SelectIndex(16); // input 3: 5 V full scale
     auto* unit = Find<QPushButton>(form.get(), "ButtonVoltPerc");
     auto* hi = Find<QSlider>(form.get(), "TrackBarHiBarrier");
@@ -659,7 +650,7 @@ void OstrelWindowTest::barrierUnitsFollowTheInput() {
 void OstrelWindowTest::keyTablePreparedOnFirstVisit() {
     auto form = NewForm();
     form->show();
-    REQUIRE_PAGES(form);
+    QVERIFY(form->Pages().PanelFor(1) != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->SelectIndex(12);
     auto* grid = Find<QTableWidget>(form.get(), "StringGrid1");
@@ -679,7 +670,7 @@ void OstrelWindowTest::closingStoresPageShown() {
     {
         auto form = NewForm();
         form->show();
-        REQUIRE_PAGES(form);
+        QVERIFY(form->Pages().PanelFor(1) != nullptr);
         form->SelectIndex(2);
         auto* phone = Find<QLineEdit>(form.get(), "MaskEditPhone");
         QVERIFY(phone);
@@ -694,7 +685,7 @@ void OstrelWindowTest::closingStoresPageShown() {
 void OstrelWindowTest::fileActionsStoreOrRefillPageShown() {
     auto form = NewForm();
     form->show();
-    REQUIRE_PAGES(form);
+    QVERIFY(form->Pages().PanelFor(1) != nullptr);
     // Saving stores the page first, even when the user then declines to
     // replace the file.
     const QString name = Path("exists.cnt");
