@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -217,8 +218,14 @@ TPages::TPages(config::ConfigImage& image, PageRequests& requests, QWidget* page
             w->setFont(own);
         }
     }
+    // Captions renumbered by ShowPage keep one width, so the rows do not shift.
+    label6_->setMinimumWidth(label6_->fontMetrics().horizontalAdvance(QStringLiteral("Выход 5")) + 2);
+    // The call length list shows its longest words whole.
+    comboBoxOnLineTime_->setFixedWidth(
+        comboBoxOnLineTime_->fontMetrics().horizontalAdvance(comboBoxOnLineTime_->itemText(0)) + 36);
     pageArea_->installEventFilter(this);
     PrepareKeyTable();
+    UpdateBarrierLabels();
 }
 
 TPages::~TPages() = default;
@@ -402,8 +409,11 @@ void TPages::BuildPanel5() {
     dl->addLayout(countRow, 0, 0, 1, 2);
     dl->addWidget(Caption("Снять данные с передачи, если не переданны за"), 1, 0);
     dl->addWidget(comboBoxDialTranspWaitTime_, 1, 1);
-    dl->addWidget(Caption("Продолжительность соединения"), 2, 0);
-    dl->addWidget(comboBoxOnLineTime_, 2, 1);
+    auto* onlineRow = Tight(new QHBoxLayout, 0);
+    onlineRow->addWidget(Caption("Продолжительность соединения"));
+    onlineRow->addStretch();
+    onlineRow->addWidget(comboBoxOnLineTime_);
+    dl->addLayout(onlineRow, 2, 0, 1, 2);
     dl->addWidget(sources(dialSources_, dialNames), 3, 0, 1, 2);
     dl->setColumnStretch(0, 1);
     page->addWidget(dial);
@@ -556,7 +566,10 @@ void TPages::BuildPanel4() {
         ml->addWidget(armModeButtons_[i]);
         if (i == 2) {
             label22_ = Named(new ClickLabel(QStringLiteral("переход в режим НАБЛЮДЕНИЕ - TOUCH"),
-                                            [this] { Label22Click(); }),
+                                            [pages = QPointer<TPages>(this)] {
+                                                if (pages)
+                                                    pages->Label22Click();
+                                            }),
                              "Label22");
             // Under the button's caption, as its second line.
             const int indent = armModeButtons_[i]->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +

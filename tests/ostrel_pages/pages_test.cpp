@@ -839,15 +839,28 @@ class PagesTest : public QObject {
         QTRY_VERIFY(!requests_.clockEditActive);
     }
 
-    // Renders every panel for a look at its layout.
+    // Renders every panel, with factory values and with unusual ones, for a
+    // look at its layout.
     void screenshots() {
         const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots/pages");
         QDir().mkpath(dir);
-        for (int index : {1, 4, 10, 11, 12, 16, 23, 27}) {
-            Select(index);
-            pages_->PanelFor(index)->raise();
-            const QImage shot = area_->grab().toImage();
-            QVERIFY(shot.save(QStringLiteral("%1/page%2.png").arg(dir).arg(index)));
+        for (bool unusual : {false, true}) {
+            if (unusual) {
+                image_ = UnusualImage();
+                QTest::mouseClick(W<QPushButton>("ButtonVoltPerc"), Qt::LeftButton);
+            }
+            for (int index : {1, 4, 10, 11, 12, 16, 23, 27}) {
+                Select(index);
+                if (unusual && index == 16)
+                    pages_->SetCurrentValue(140);
+                if (unusual && index == 10)
+                    pages_->ShowComputerClock(QDateTime(QDate(2024, 5, 17), QTime(9, 41, 7)));
+                pages_->PanelFor(index)->raise();
+                QCoreApplication::processEvents();
+                const QImage shot = area_->grab().toImage();
+                QVERIFY(shot.save(
+                    QStringLiteral("%1/page%2%3.png").arg(dir).arg(index).arg(unusual ? "-values" : "")));
+            }
         }
     }
 };
