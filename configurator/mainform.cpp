@@ -1,0 +1,559 @@
+#include "configurator/mainform.h"
+
+#include "configurator/abaut.h"
+#include "configurator/core/cntfile.h"
+#include "configurator/core/settingsfile.h"
+#include "configurator/picturepanel.h"
+#include "configurator/windowfont.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Программатор GSM контроллера GKT4100");
+const QString kFileFilter = QStringLiteral("Файлы конфигурации (*.cnt)");
+const QString kOpenCaption = QStringLiteral("Открытие файла конфигурации");
+const QString kSaveCaption = QStringLiteral("Сохранение конфигурации");
+
+std::string LocalPath(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+// Pages that hold configuration data; the three picture pages hold none.
+bool HoldsData(int index) {
+    return index >= 0 && index < TForm1::kPageCount && index != 13 && index != 22;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    InitOstrelResources();
+    // A new window starts from cleared blocks; FormCreate fills them.
+    config::ClearAll(image_);
+
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    UseWindowFont(this);
+    // No menu for hiding the tool bar.
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    BuildActions();
+    BuildMenus();
+    BuildToolBar();
+    BuildTree();
+    BuildPageArea();
+    BuildStatusBar();
+
+    // The client area excludes the menu bar, as on the system the layout was
+    // drawn for.
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1500);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(100);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+
+    FormCreate();
+    Timer2->start();
+}
+
+TForm1::~TForm1() {
+    // The services thread, once it exists, is asked to end and awaited here,
+    // before the controls it writes to are destroyed.
+
+    // The page controls go before the pages object whose handlers they call
+    // (a control losing the focus as it is destroyed still reports it).
+    delete pageArea_;
+    pageArea_ = nullptr;
+    pages_.reset();
+}
+
+void TForm1::BuildActions() {
+    auto make = [this](QAction*& action, const char* name, const QString& text, const QString& hint,
+                       const char* icon, void (TForm1::*slot)()) {
+        action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!hint.isEmpty()) {
+            action->setToolTip(hint);
+            action->setStatusTip(hint);
+        }
+        if (icon != nullptr)
+            action->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    make(FileNew1, "FileNew1", QStringLiteral("Установить стандартную конфигурацию"),
+         QStringLiteral("Установить стандартную конфигурацию"), "new.svg", &TForm1::FileNew1Execute);
+    make(FileOpen1, "FileOpen1", QStringLiteral("Открыть файл конфигурации..."),
+         QStringLiteral("Открыть файл конфигурации"), "open.svg", &TForm1::FileOpen1Execute);
+    make(FileSave1, "FileSave1", QStringLiteral("Сохранить текущую конфигурацию в файл..."),
+         QStringLiteral("Сохранить текущую конфигурацию в файл"), "save.svg", &TForm1::FileSave1Execute);
+    make(ComPortConfig, "ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
+         "comport.svg", &TForm1::ComPortConfigExecute);
+    make(Programm, "Programm", QStringLiteral("Программировать"),
+         QStringLiteral("Загрузить конфигурацию в контроллер"), "program.svg", &TForm1::ProgrammExecute);
+    make(ReadConf, "ReadConf", QStringLiteral("Считать конфигурацию"),
+         QStringLiteral("Считать конфигурацию контроллера"), "read.svg", &TForm1::ReadConfExecute);
+    make(CompareConf, "CompareConf", QStringLiteral("Сравнить конфигурацию"),
+         QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"), "compare.svg",
+         &TForm1::CompareConfExecute);
+    make(Abaut, "Abaut", QStringLiteral("О программе..."), QString(), "about.svg", &TForm1::AbautExecute);
+
+    // The blanks belong to the caption; the shortcut is the window's own so
+    // that the menu does not show it a second time.
+    FileClose = new QAction(QStringLiteral("Закрыть          Alt+F4"), this);
+    FileClose->setObjectName(QStringLiteral("FileClose"));
+    FileClose->setIcon(QIcon(QStringLiteral(":/icons/close.svg")));
+    connect(FileClose, &QAction::triggered, this, &QWidget::close);
+    auto* closeShortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    closeShortcut->setObjectName(QStringLiteral("CloseShortcut"));
+    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
+}
+
+void TForm1::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    file->setObjectName(QStringLiteral("MenuFile"));
+    file->addAction(FileNew1);
+    file->addAction(FileOpen1);
+    file->addAction(FileSave1);
+    file->addSeparator();
+    file->addAction(FileClose);
+    QMenu* settings = bar->addMenu(QStringLiteral("Настройка"));
+    settings->setObjectName(QStringLiteral("MenuSettings"));
+    settings->addAction(ComPortConfig);
+    QMenu* controller = bar->addMenu(QStringLiteral("Контроллер"));
+    controller->setObjectName(QStringLiteral("MenuController"));
+    controller->addAction(Programm);
+    controller->addAction(ReadConf);
+    controller->addAction(CompareConf);
+    QMenu* help = bar->addMenu(QStringLiteral("?"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    help->addAction(Abaut);
+    for (QMenu* menu : {file, settings, controller, help})
+        menu->setToolTipsVisible(false);
+}
+
+void TForm1::BuildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(19, 19));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, bar);
+    for (QAction* action :
+         {FileNew1, FileOpen1, FileSave1, static_cast<QAction*>(nullptr), Programm, ReadConf, CompareConf}) {
+        if (action == nullptr) {
+            bar->addSeparator();
+            continue;
+        }
+        bar->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+            button->setFixedSize(25, 25);
+            button->setAutoRaise(true);
+        }
+    }
+}
+
+void TForm1::BuildTree() {
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setIndentation(12);
+    // The root needs no branch mark of its own: the tree is always shown whole.
+    TreeView1->setRootIsDecorated(false);
+    TreeView1->setUniformRowHeights(true);
+
+    // Depth-first order gives every node its absolute index.
+    auto add = [this](QTreeWidgetItem* parent, const QString& caption) {
+        auto* item = parent == nullptr ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(parent);
+        item->setText(0, caption);
+        item->setData(0, Qt::UserRole, int(nodes_.size()));
+        nodes_.push_back(item);
+        return item;
+    };
+    QTreeWidgetItem* root = add(nullptr, QStringLiteral("GSM контроллер GKT4100"));
+    QTreeWidgetItem* common = add(root, QStringLiteral("Общие параметры соединений"));
+    for (int c = 1; c <= 8; ++c)
+        add(common, QStringLiteral("Соединение %1").arg(c));
+    add(root, QStringLiteral("Часы и тестовые сообщения"));
+    add(root, QStringLiteral("Питание, индикация"));
+    add(root, QStringLiteral("Вход [ОХРАНА]"));
+    QTreeWidgetItem* inputs = add(root, QStringLiteral("Входы"));
+    for (int k = 1; k <= 8; ++k)
+        add(inputs, QStringLiteral("Вход %1").arg(k));
+    QTreeWidgetItem* outputs = add(root, QStringLiteral("Выходы"));
+    add(outputs, QStringLiteral("Реле 1"));
+    add(outputs, QStringLiteral("Реле 2"));
+    for (int j = 1; j <= 5; ++j)
+        add(outputs, QStringLiteral("Выход %1").arg(j));
+
+    // Wide enough for the longest caption in the font in use, so that no
+    // caption is cut; the pages get the rest of the window's width.
+    TreeView1->expandAll();
+    int contents = 0;
+    const QFontMetrics metrics(TreeView1->font());
+    for (QTreeWidgetItem* item : nodes_) {
+        int depth = 0;
+        for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent())
+            ++depth;
+        contents =
+            std::max(contents, depth * TreeView1->indentation() + metrics.horizontalAdvance(item->text(0)));
+    }
+    contents += 2 * TreeView1->frameWidth() + 10; // item margins
+    TreeView1->setFixedWidth(std::max(kMinTreeWidth, contents));
+    TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &TForm1::TreeView1Change);
+}
+
+void TForm1::BuildPageArea() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Central"));
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    row->addWidget(TreeView1);
+
+    pageArea_ = new QWidget(central);
+    pageArea_->setObjectName(QStringLiteral("PageArea"));
+    row->addWidget(pageArea_, 1);
+    setCentralWidget(central);
+
+    pages_ = std::make_unique<TPages>(image_, requests_, pageArea_, [this] { return SelectedIndex(); });
+
+    Panel8 = new TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
+                               QStringLiteral(":/relays.svg"), pageArea_);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    Panel7 = new TPicturePanel(QStringLiteral("Клеммы подключения датчиков"), QStringLiteral(":/sensors.svg"),
+                               pageArea_);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel10 = new TPicturePanel(QStringLiteral("GSM контроллер GKT4100"), QStringLiteral(":/controller.svg"),
+                                pageArea_);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+
+    // One panel at a time fills the page area; the one brought forward last is
+    // shown. Several tree indexes share a panel.
+    pageStack_ = new QStackedLayout(pageArea_);
+    pageStack_->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < kPageCount; ++i) {
+        QWidget* panel = PanelFor(i);
+        if (panel != nullptr && pageStack_->indexOf(panel) < 0)
+            pageStack_->addWidget(panel);
+    }
+    BringToFront(Panel10);
+}
+
+void TForm1::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    // Widths and alignment of the four panels. The last one takes what is
+    // left of the window's width.
+    const int widths[4] = {220, 60, 70, 0};
+    const Qt::Alignment alignments[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(alignments[i] | Qt::AlignVCenter);
+        label->setContentsMargins(2, 0, 2, 0);
+        if (widths[i] > 0)
+            label->setFixedWidth(widths[i]);
+        else
+            label->setMinimumWidth(0);
+        bar->addWidget(label, widths[i] > 0 ? 0 : 1);
+        statusPanels_[i] = label;
+    }
+    statusPanels_[1]->setText(QStringLiteral("NC"));
+}
+
+// ---------------------------------------------------------------- start and end
+
+void TForm1::FormCreate() {
+    TreeView1->expandAll();
+    // The value lists belong to the pages, which fill them when they are built.
+    if (ReadSettingsFile() != 0)
+        portName_ = config::kDefaultPortName;
+    if (LoadConfiguration(QString::fromLatin1(kWorkingFileName)) != 0)
+        SetDefaultsAll();
+    SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
+    const bool open = OpenComPort();
+    SetStatusPanelText(1, open ? QString::fromStdString(portName_) : QStringLiteral("NC"));
+}
+
+bool TForm1::OpenComPort() {
+    return false;
+}
+
+void TForm1::StartServicesThread() {}
+
+void TForm1::Timer1Timer() {
+    transferHoldElapsed = true;
+    Timer1->stop();
+}
+
+void TForm1::Timer2Timer() {
+    Timer2->stop();
+    StartServicesThread();
+}
+
+void TForm1::FormClose() {
+    // The results are not looked at: the program ends in any case.
+    WriteSettingsFile();
+    StorePage(SelectedIndex());
+    SaveConfiguration(QString::fromLatin1(kWorkingFileName));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    event->accept();
+}
+
+void TForm1::SetDefaultsAll() {
+    config::SetDefaultsAll(image_);
+}
+
+int TForm1::ReadSettingsFile() {
+    return config::ReadSettingsFile(config::kSettingsFileName, portName_);
+}
+
+int TForm1::WriteSettingsFile() {
+    return config::WriteSettingsFile(config::kSettingsFileName, portName_);
+}
+
+int TForm1::LoadConfiguration(const QString& fileName) {
+    return config::LoadConfiguration(image_, LocalPath(fileName));
+}
+
+int TForm1::SaveConfiguration(const QString& fileName) {
+    return config::SaveConfiguration(image_, LocalPath(fileName));
+}
+
+void TForm1::ShowAlreadyRunning() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    // Over a dialog the user has open, else it could not be answered.
+    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
+    auto* box = new QMessageBox(QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
+                                QMessageBox::Ok, owner);
+    box->setObjectName(QStringLiteral("AlreadyRunningBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not a nested loop: the request came through the event loop and other
+    // requests may follow.
+    box->open();
+}
+
+// ---------------------------------------------------------------- navigation
+
+int TForm1::SelectedIndex() const {
+    const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
+    if (selected.isEmpty())
+        return -1;
+    return selected.first()->data(0, Qt::UserRole).toInt();
+}
+
+void TForm1::SelectIndex(int index) {
+    if (index < 0 || index >= int(nodes_.size())) {
+        TreeView1->clearSelection();
+        return;
+    }
+    TreeView1->setCurrentItem(nodes_[size_t(index)]);
+    nodes_[size_t(index)]->setSelected(true);
+}
+
+QWidget* TForm1::PanelFor(int index) const {
+    switch (index) {
+    case 0:
+        return Panel10;
+    case 13:
+        return Panel7;
+    case 22:
+        return Panel8;
+    default:
+        return index >= 0 && index < kPageCount ? pages_->PanelFor(index) : nullptr;
+    }
+}
+
+QWidget* TForm1::FrontPanel() const {
+    return pageStack_->currentWidget();
+}
+
+void TForm1::BringToFront(QWidget* panel) {
+    if (panel == nullptr)
+        return;
+    if (pageStack_->indexOf(panel) < 0)
+        pageStack_->addWidget(panel);
+    pageStack_->setCurrentWidget(panel);
+    panel->raise();
+}
+
+void TForm1::StorePage(int index) {
+    if (HoldsData(index))
+        pages_->StorePage(index);
+}
+
+void TForm1::ShowPage(int index) {
+    if (HoldsData(index))
+        pages_->ShowPage(index);
+}
+
+void TForm1::TreeView1Change() {
+    const int i = SelectedIndex();
+    StorePage(shownPage_);
+    if (i >= 0 && i < kPageCount) {
+        if (i == 12)
+            pages_->PrepareKeyTable();
+        ShowPage(i);
+        BringToFront(PanelFor(i));
+    }
+    shownPage_ = i;
+    selectedIndexMirror = i;
+    pages_->UpdateBarrierLabels();
+}
+
+// ---------------------------------------------------------------- status bar
+
+QString TForm1::StatusPanelText(int panel) const {
+    return panel >= 0 && panel < 4 ? statusPanels_[panel]->text() : QString();
+}
+
+void TForm1::SetStatusPanelText(int panel, const QString& text) {
+    if (panel >= 0 && panel < 4)
+        statusPanels_[panel]->setText(text);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+QString TForm1::RunOpenDialog() {
+    QFileDialog OpenDialog1(this, kOpenCaption, QString(), kFileFilter);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setDefaultSuffix(QStringLiteral("cnt"));
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
+        return QString();
+    return OpenDialog1.selectedFiles().first();
+}
+
+QString TForm1::RunSaveDialog(const QString& proposedName) {
+    QFileDialog SaveDialog1(this, kSaveCaption, QString(), kFileFilter);
+    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1.setFileMode(QFileDialog::AnyFile);
+    SaveDialog1.setDefaultSuffix(QStringLiteral("cnt"));
+    // The window asks about replacing a file itself.
+    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog1.selectFile(proposedName);
+    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
+        return QString();
+    return SaveDialog1.selectedFiles().first();
+}
+
+QMessageBox::StandardButton TForm1::ShowMessage(const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons) {
+    QMessageBox box(QMessageBox::Warning, caption, text, buttons, this);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// ---------------------------------------------------------------- actions
+
+void TForm1::FileNew1Execute() {
+    // No question and no store: edits on the page shown give way to the
+    // factory values.
+    SetDefaultsAll();
+    ShowPage(SelectedIndex());
+    SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
+}
+
+void TForm1::FileOpen1Execute() {
+    const QString name = RunOpenDialog();
+    if (name.isEmpty())
+        return;
+    // The image is replaced only by a whole, valid file.
+    switch (LoadConfiguration(name)) {
+    case config::kCntOk:
+        ShowPage(SelectedIndex());
+        SetStatusPanelText(0, name);
+        break;
+    case config::kCntBadCheck:
+        ShowMessage(kOpenCaption, QStringLiteral("Неизвестный формат файла"), QMessageBox::Ok);
+        break;
+    default:
+        ShowMessage(kOpenCaption, QStringLiteral("Невозможно открыть файл"), QMessageBox::Ok);
+        break;
+    }
+}
+
+void TForm1::FileSave1Execute() {
+    const QString proposed = StatusPanelText(0);
+    // The file holds what the user sees.
+    const int selected = SelectedIndex();
+    StorePage(selected);
+    ShowPage(selected);
+    const QString name = RunSaveDialog(proposed);
+    if (name.isEmpty())
+        return;
+    if (QFileInfo::exists(name) && ShowMessage(kSaveCaption, QStringLiteral("Файл уже существует, заменить?"),
+                                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (SaveConfiguration(name) != config::kCntOk) {
+        ShowMessage(kSaveCaption, QStringLiteral("Невозможно сохранить файл"), QMessageBox::Ok);
+        return;
+    }
+    SetStatusPanelText(0, name);
+}
+
+void TForm1::AbautExecute() {
+    TAboutBox AboutBox(this);
+    AboutBox.exec();
+}
+
+// The port dialog and the three transfers are built with the device link;
+// until then the actions are present and do nothing.
+void TForm1::ComPortConfigExecute() {}
+void TForm1::ProgrammExecute() {}
+void TForm1::ReadConfExecute() {}
+void TForm1::CompareConfExecute() {}

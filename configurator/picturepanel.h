@@ -1,0 +1,37 @@
+#pragma once
+// A page that shows a picture: a bold caption above a picture centred in the
+// rest of the panel, scaled to fit and keeping its proportions.
+
+#include <QString>
+#include <QWidget>
+
+class QSvgRenderer;
+
+// Registers the program's pictures and icons (they live in a static library,
+// where nothing else would pull them in). Safe to call more than once.
+void InitOstrelResources();
+
+class TPicture : public QWidget {
+    Q_OBJECT
+  public:
+    TPicture(const QString& resource, QWidget* parent = nullptr);
+    bool IsValid() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QSvgRenderer* renderer_;
+};
+
+class TPicturePanel : public QWidget {
+    Q_OBJECT
+  public:
+    TPicturePanel(const QString& caption, const QString& resource, QWidget* parent = nullptr);
+    QString Caption() const;
+    const TPicture* Picture() const { return picture_; }
+
+  private:
+    QString caption_;
+    TPicture* picture_;
+};
