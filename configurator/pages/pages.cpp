@@ -403,18 +403,17 @@ void TPages::BuildPanel5() {
     auto* countRow = Tight(new QHBoxLayout, 0);
     countRow->addWidget(Caption("Количество"));
     countRow->addWidget(comboBoxDialCount_);
-    countRow->addSpacing(12);
-    countRow->addWidget(checkBoxNotACK_);
     countRow->addStretch();
     dl->addLayout(countRow, 0, 0, 1, 2);
-    dl->addWidget(Caption("Снять данные с передачи, если не переданны за"), 1, 0);
-    dl->addWidget(comboBoxDialTranspWaitTime_, 1, 1);
+    dl->addWidget(checkBoxNotACK_, 1, 0, 1, 2);
+    dl->addWidget(Caption("Снять данные с передачи, если не переданны за"), 2, 0);
+    dl->addWidget(comboBoxDialTranspWaitTime_, 2, 1);
     auto* onlineRow = Tight(new QHBoxLayout, 0);
     onlineRow->addWidget(Caption("Продолжительность соединения"));
     onlineRow->addStretch();
     onlineRow->addWidget(comboBoxOnLineTime_);
-    dl->addLayout(onlineRow, 2, 0, 1, 2);
-    dl->addWidget(sources(dialSources_, dialNames), 3, 0, 1, 2);
+    dl->addLayout(onlineRow, 3, 0, 1, 2);
+    dl->addWidget(sources(dialSources_, dialNames), 4, 0, 1, 2);
     dl->setColumnStretch(0, 1);
     page->addWidget(dial);
 
@@ -690,8 +689,13 @@ void TPages::BuildPanel6() {
     comboBoxAverageTime_->setFixedWidth(90);
     editAlarmDelay_ = UpDown("EditAlarmDelay", 0, 126, 2);
     editRecoveryTime_ = UpDown("EditRecoveryTime", 0, 63, 1);
-    timing->addWidget(Caption("Время усреднения входного сгнала"), 0, 0);
-    timing->addWidget(comboBoxAverageTime_, 0, 1, Qt::AlignLeft);
+    // The list sits on a row of its own so that the up-down column stays
+    // narrow and the two-line captions beside it keep their whole text.
+    auto* averageRow = Tight(new QHBoxLayout, 0);
+    averageRow->addWidget(Caption("Время усреднения входного сгнала"));
+    averageRow->addStretch();
+    averageRow->addWidget(comboBoxAverageTime_);
+    timing->addLayout(averageRow, 0, 0, 1, 2);
     timing->addWidget(
         Caption("Задержка выдачи сигнального сообщения\nи управления выходами при активизации входа, С"), 1,
         0);
