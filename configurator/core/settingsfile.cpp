@@ -1,58 +1,22 @@
 #include "configurator/core/settingsfile.h"
 
-#include "common/portname.h"
-#include "common/savefile.h"
-
-#include <cstdint>
-#include <string_view>
+#include "common/portsettings.h"
 
 namespace config {
 
 namespace {
-constexpr std::string_view kHeader = "[DORIzuvCfg]";
-constexpr uint32_t kMagic = 0x20B84285;
-constexpr size_t kFixedSize = 17;
-constexpr size_t kMaxSize = kFixedSize + 6 + 255;
+constexpr portsettings::Format kFormat{"[DORIzuvCfg]", 0x20B84285};
 } // namespace
 
 int ReadSettingsFile(const std::string& path, std::string& portName) {
-    std::string bytes;
-    if (!savefile::ReadUpTo(path, kMaxSize, bytes))
-        return 1;
-    return ParseSettingsFile(bytes, portName);
+    return portsettings::Read(kFormat, path, portName);
 }
-
 int ParseSettingsFile(std::string_view bytes, std::string& portName) {
-    if (bytes.size() < kHeader.size() || bytes.substr(0, kHeader.size()) != kHeader)
-        return 1;
-    if (bytes.size() < kHeader.size() + 1)
-        return 1;
-    const int port = static_cast<uint8_t>(bytes[kHeader.size()]);
-    if (port >= 1 && port <= 8)
-        portName = portname::ComName(port);
-    if (bytes.size() < kFixedSize)
-        return 1;
-    uint32_t magic = 0;
-    for (int i = 3; i >= 0; --i)
-        magic = (magic << 8) | static_cast<uint8_t>(bytes[kHeader.size() + 1 + size_t(i)]);
-    if (magic != kMagic)
-        return 1;
-    if (auto name = portname::DecodeTail(bytes.substr(kFixedSize)))
-        portName = *name;
-    return 0;
+    return portsettings::Parse(kFormat, bytes, portName);
 }
-
-std::string SettingsFileBytes(const std::string& portName) {
-    std::string bytes(kHeader);
-    bytes += char(portname::ComNumber(portName).value_or(2));
-    for (int i = 0; i < 4; ++i)
-        bytes += char((kMagic >> (8 * i)) & 0xFF);
-    bytes += portname::EncodeTail(portName);
-    return bytes;
-}
-
+std::string SettingsFileBytes(const std::string& portName) { return portsettings::Bytes(kFormat, portName); }
 int WriteSettingsFile(const std::string& path, const std::string& portName) {
-    return savefile::WriteWhole(path, SettingsFileBytes(portName)) ? 0 : 1;
+    return portsettings::Write(kFormat, path, portName);
 }
 
 } // namespace config
