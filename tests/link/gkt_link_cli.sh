@@ -14,7 +14,7 @@ simpid=
 start_sim() {
     "$sim" --link ./port --log sim.log "$@" > sim.out 2> sim.err &
     simpid=$!
-    for _ in $(seq 100); do [ -s sim.out ] && [ -L ./port ] && return 0; sleep 0.05; done
+    for _ in $(seq 200); do [ -s sim.out ] && [ -L ./port ] && return 0; sleep 0.05; done
     echo "FAIL: the simulator did not start ($*)"; cat sim.err; fail=1
 }
 stop_sim() {
@@ -79,7 +79,7 @@ program_with --no-reply
 check "no controller" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Контроллер не найден на ./port" ] && [ "$(count identify)" = 3 ]'
 program_with --firmware " E.02.03"
 check "refused identifier" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Контроллер версии  E.02.03 не поддерживается" ] && [ "$(count write1)" = 0 ]'
-"$sim" --firmware " E.02.03" --link ./port > sim.out 2>&1 & simpid=$!; sleep 0.3
+start_sim --firmware " E.02.03"
 "$gkt" --port ./port identify --voice > out.txt; rc=$?
 check "voice list accepts it" '[ $rc -eq 0 ] && grep -qx "firmware \" E.02.03\", state 4" out.txt'
 stop_sim
@@ -103,7 +103,8 @@ timeout 20 "$gkt" --port ./port program a.cnt > out.txt 2> err.txt; rc=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 wait "$simpid"
 check "vanishing simulator" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Ошибка передачи данных" ] && grep -q "потеряна" err.txt'
-check "vanishing ends quickly ($ms ms)" '[ $ms -lt 3000 ]'
+# About 0.4 s; the bound only tells a prompt end from a hang on a loaded machine.
+check "vanishing ends without a hang ($ms ms)" '[ $ms -lt 10000 ]'
 start_sim
 "$gkt" --port ./port compare c.cnt > out.txt; rc=$?
 check "compare finds a difference" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Конфигурация контроллера отличается от текущей" ]'

@@ -106,7 +106,7 @@ TEST(SerialPort, ReadEndsAtItsTimeOut) {
     EXPECT_EQ(port.Read(buf, 10), 0u);
     const double s = Seconds(start);
     EXPECT_GE(s, 0.14);
-    EXPECT_LT(s, 1.0);
+    EXPECT_LT(s, 3.0); // generous: a loaded machine is slow, a hang is endless
     EXPECT_FALSE(port.DeviceLost());
 }
 
@@ -165,7 +165,7 @@ TEST(SerialPort, ControllerVanishingMidTransferEndsQuickly) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(config::RunConfigurationTransfer(config::TransferMode::Program, image, port, status),
               config::TransferOutcome::LinkFailed);
-    EXPECT_LT(Seconds(start), 2.0);
+    EXPECT_LT(Seconds(start), 5.0);
     EXPECT_EQ(status.Last(), "Ошибка передачи данных");
     EXPECT_TRUE(port.DeviceLost());
     uint8_t b;

@@ -51,7 +51,7 @@ std::vector<std::string> ProgramTexts() {
 
 } // namespace
 
-TEST(ConfigurationTransfer, ProgramSendsExactlyTheSpecifiedFrames) {
+TEST(ConfigurationTransfer, ProgramSendsExactlyItsFrames) {
     Rig rig;
     ConfigImage image = TestImage();
     image.settings[109] = 0x77;
