@@ -12,6 +12,8 @@ check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 simpid=
 
 start_sim() {
+    # A fresh output file: the wait below must not see the previous simulator's.
+    rm -f sim.out
     "$sim" --link ./port --log sim.log "$@" > sim.out 2> sim.err &
     simpid=$!
     for _ in $(seq 200); do [ -s sim.out ] && [ -L ./port ] && return 0; sleep 0.05; done

@@ -2,7 +2,7 @@
 
 #include "configurator/core/cntfile.h"
 #include "configurator/core/fieldtext.h"
-#include "tools/gkt/commands.h"
+#include "tools/gkt/console.h"
 
 #include <cstdio>
 
@@ -22,21 +22,6 @@ const char* const kCntHelp =
     "boxes, list items, quoted texts.\n"
     "Exit status: 0 success or equal, 1 different, 2 usage or file error.\n";
 
-namespace {
-
-const char* LoadMessage(int result) {
-    return result == config::kCntBadCheck ? "Неизвестный формат файла" : "Невозможно открыть файл";
-}
-
-bool Load(const std::string& path, config::ConfigImage& image) {
-    const int r = config::LoadConfiguration(image, path);
-    if (r != config::kCntOk)
-        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(), LoadMessage(r));
-    return r == config::kCntOk;
-}
-
-} // namespace
-
 int CntCommand(const Args& args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(kCntHelp, args.empty() ? stderr : stdout);
@@ -55,7 +40,7 @@ int CntCommand(const Args& args) {
     }
     if (sub == "dump" && args.size() == 2) {
         config::ConfigImage image;
-        if (!Load(args[1], image))
+        if (!LoadCnt(args[1], image))
             return 2;
         for (const auto& line : config::DumpImage(image))
             std::printf("%s = %s\n", line.name.c_str(), line.value.c_str());
@@ -63,7 +48,7 @@ int CntCommand(const Args& args) {
     }
     if (sub == "diff" && args.size() == 3) {
         config::ConfigImage a, b;
-        if (!Load(args[1], a) || !Load(args[2], b))
+        if (!LoadCnt(args[1], a) || !LoadCnt(args[2], b))
             return 2;
         const auto diffs = config::DiffImages(a, b);
         for (const auto& d : diffs)

@@ -5,10 +5,8 @@
 #include "configurator/core/modemeeprom.h"
 #include "configurator/core/readdata.h"
 #include "link/exchange.h"
-#include "link/serialport.h"
 #include "link/texts.h"
-#include "link/tracingport.h"
-#include "tools/gkt/commands.h"
+#include "tools/gkt/console.h"
 
 #include <cstdio>
 #include <memory>
@@ -36,70 +34,6 @@ const char* const kLinkHelp =
     "received, time-stamped, in hexadecimal.\n"
     "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error.\n";
 
-namespace {
-
-// Prints the status texts one a line and the progress under them: live on a
-// terminal, as "  position/maximum" lines otherwise.
-class ConsoleStatus : public gktlink::TransferStatus {
-  public:
-    ConsoleStatus() : tty_(::isatty(STDOUT_FILENO) == 1) {}
-
-    void SetStatus(const std::string& text, gktlink::StatusColour colour) override {
-        EndProgress();
-        const char* on = "";
-        if (tty_ && colour == gktlink::StatusColour::Red)
-            on = "\033[31m";
-        else if (tty_ && colour == gktlink::StatusColour::Blue)
-            on = "\033[34m";
-        std::printf("%s%s%s\n", on, text.c_str(), *on ? "\033[0m" : "");
-        std::fflush(stdout);
-    }
-    void SetProgressMax(int max) override {
-        EndProgress();
-        max_ = max;
-        position_ = 0;
-    }
-    void SetProgress(int position) override {
-        position_ = position;
-        if (tty_ && max_ > 0) {
-            const int width = 32;
-            const int done = int(long(position) * width / max_);
-            std::printf("\r  [%s%s] %d/%d", std::string(size_t(done), '#').c_str(),
-                        std::string(size_t(width - done), '.').c_str(), position, max_);
-            std::fflush(stdout);
-            live_ = true;
-        }
-    }
-    void SetFirmwareId(const std::string& id) override { firmwareId_ = id; }
-
-    // Closes the progress of the last operation.
-    void EndProgress() {
-        if (live_)
-            std::putchar('\n');
-        else if (max_ > 0)
-            std::printf("  %d/%d\n", position_, max_);
-        live_ = false;
-        max_ = 0;
-    }
-
-  private:
-    bool tty_;
-    bool live_ = false;
-    int max_ = 0;
-    int position_ = 0;
-    std::string firmwareId_;
-};
-
-bool Load(const std::string& path, config::ConfigImage& image) {
-    const int r = config::LoadConfiguration(image, path);
-    if (r != config::kCntOk)
-        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(),
-                     r == config::kCntBadCheck ? "Неизвестный формат файла" : "Невозможно открыть файл");
-    return r == config::kCntOk;
-}
-
-} // namespace
-
 bool IsLinkCommand(const std::string& command) {
     return command == "identify" || command == "program" || command == "read" || command == "compare";
 }
@@ -123,27 +57,13 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
 
     config::ConfigImage image;
     config::ClearAll(image);
-    if ((command == "program" || command == "compare") && !Load(args[0], image))
+    if ((command == "program" || command == "compare") && !LoadCnt(args[0], image))
         return 2;
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-    if (!options.trace.empty()) {
-        trace.reset(std::fopen(options.trace.c_str(), "w"));
-        if (!trace) {
-            std::fprintf(stderr, "gkt: %s: cannot write the trace file\n", options.trace.c_str());
-            return 2;
-        }
-    }
-    gktlink::SerialPort serial;
-    std::unique_ptr<gktlink::TracingPort> tracing;
-    gktlink::Port* port = &serial;
-    if (trace) {
-        tracing = std::make_unique<gktlink::TracingPort>(serial, trace.get());
-        port = tracing.get();
-    }
-    const gktlink::OpenError opened = port->Open(options.port);
-    if (opened != gktlink::OpenError::None)
-        std::fprintf(stderr, "gkt: %s\n", gktlink::OpenErrorText(opened, options.port).c_str());
+    ToolPort toolPort;
+    if (!toolPort.Open(options))
+        return 2;
+    gktlink::Port* port = &toolPort.Port();
 
     ConsoleStatus status;
     int exitCode = 1;
@@ -178,9 +98,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             exitCode = 2;
         }
     }
-    if (port->DeviceLost())
-        std::fprintf(stderr, "gkt: %s\n", gktlink::DeviceLostText(options.port).c_str());
-    port->Close();
+    toolPort.Close();
     return exitCode;
 }
 

@@ -4,7 +4,7 @@
 #include "common/savefile.h"
 #include "link/serialport.h"
 #include "link/tracingport.h"
-#include "tools/gkt/commands.h"
+#include "tools/gkt/console.h"
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
 #include "voice/core/voicetransfer.h"
@@ -109,55 +109,6 @@ int Import(const std::string& file, uint8_t slot, const std::string& wav) {
     return 0;
 }
 
-// Prints the status texts one a line, and the progress: live on a terminal,
-// as one "position/maximum" line per phase otherwise.
-class ConsoleStatus : public gktlink::TransferStatus {
-  public:
-    ConsoleStatus() : tty_(::isatty(STDOUT_FILENO) == 1) {}
-    ~ConsoleStatus() override { EndProgress(); }
-
-    void SetStatus(const std::string& text, gktlink::StatusColour colour) override {
-        EndProgress();
-        const char* on = !tty_                                   ? ""
-                         : colour == gktlink::StatusColour::Red  ? "\033[31m"
-                         : colour == gktlink::StatusColour::Blue ? "\033[34m"
-                                                                 : "";
-        std::printf("%s%s%s\n", on, text.c_str(), *on ? "\033[0m" : "");
-        std::fflush(stdout);
-    }
-    void SetProgressMax(int max) override {
-        EndProgress();
-        max_ = max;
-        position_ = 0;
-    }
-    void SetProgress(int position) override {
-        position_ = position;
-        if (tty_ && max_ > 0) {
-            std::printf("\r  %d/%d", position, max_);
-            std::fflush(stdout);
-            live_ = true;
-        }
-    }
-    void SetFirmwareId(const std::string& id) override {
-        if (!id.empty() && id != " ")
-            std::printf("  firmware \"%s\"\n", id.c_str());
-    }
-    void EndProgress() {
-        if (live_)
-            std::putchar('\n');
-        else if (max_ > 0)
-            std::printf("  %d/%d\n", position_, max_);
-        live_ = false;
-        max_ = 0;
-    }
-
-  private:
-    bool tty_;
-    bool live_ = false;
-    int max_ = 0;
-    int position_ = 0;
-};
-
 } // namespace
 
 int VceCommand(const Args& args) {
@@ -237,30 +188,16 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
         return 2;
     working.BuildImage();
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-    if (!options.trace.empty()) {
-        trace.reset(std::fopen(options.trace.c_str(), "w"));
-        if (!trace) {
-            std::fprintf(stderr, "gkt: %s: cannot write the trace file\n", options.trace.c_str());
-            return 2;
-        }
-    }
-    gktlink::SerialPort serial;
-    std::unique_ptr<gktlink::TracingPort> tracing;
-    gktlink::Port* port = &serial;
-    if (trace) {
-        tracing = std::make_unique<gktlink::TracingPort>(serial, trace.get());
-        port = tracing.get();
-    }
-    const gktlink::OpenError opened = port->Open(options.port);
-    if (opened != gktlink::OpenError::None)
-        std::fprintf(stderr, "gkt: %s\n", gktlink::OpenErrorText(opened, options.port).c_str());
+    ToolPort toolPort;
+    if (!toolPort.Open(options))
+        return 2;
+    gktlink::Port* port = &toolPort.Port();
 
     voice::TransferControls controls;
     controls.showCompareChoice = [&] { controls.compareAfterProgramming = !noVerify; };
     int exitCode = 1;
     {
-        ConsoleStatus status;
+        ConsoleStatus status(true);
         const auto result = voice::RunVoiceTransfer(*port, status, mode, working, receive, controls);
         exitCode = result == voice::TransferResult::Done ? 0 : 1;
     }
@@ -270,9 +207,7 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
         if (!Save(file, working))
             exitCode = 2;
     }
-    if (port->DeviceLost())
-        std::fprintf(stderr, "gkt: %s\n", gktlink::DeviceLostText(options.port).c_str());
-    port->Close();
+    toolPort.Close();
     return exitCode;
 }
 

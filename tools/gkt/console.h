@@ -1,0 +1,70 @@
+#pragma once
+// What the controller commands of gkt share: the status printed on the
+// console, the port opened with its optional trace, configuration files
+// loaded with the programs' messages.
+
+#include "configurator/core/block.h"
+#include "link/port.h"
+#include "link/serialport.h"
+#include "link/tracingport.h"
+#include "link/transferstatus.h"
+#include "tools/gkt/commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace gkt {
+
+// Prints the status texts one a line and the progress under them: live on a
+// terminal, as "  position/maximum" lines otherwise. Red and blue texts are
+// coloured on a terminal.
+class ConsoleStatus : public gktlink::TransferStatus {
+public:
+    explicit ConsoleStatus(bool printFirmware = false);
+    ~ConsoleStatus() override;
+
+    void SetStatus(const std::string& text, gktlink::StatusColour colour) override;
+    void SetProgressMax(int max) override;
+    void SetProgress(int position) override;
+    void SetFirmwareId(const std::string& id) override;
+    // Closes the progress line of the last operation.
+    void EndProgress();
+
+private:
+    bool tty_;
+    bool printFirmware_;
+    bool live_ = false;
+    int max_ = 0;
+    int position_ = 0;
+};
+
+// The serial port of --port, behind a tracing port when --trace is given.
+class ToolPort {
+public:
+    ToolPort() = default;
+    ToolPort(const ToolPort&) = delete;
+    ToolPort& operator=(const ToolPort&) = delete;
+    ~ToolPort();
+
+    // False when the trace file cannot be written (a usage error). An opening
+    // error of the port is printed; the transfer then reports the port as
+    // not found, as the programs do.
+    bool Open(const GlobalOptions& options);
+    gktlink::Port& Port() { return *port_; }
+    // Tells when the device went away during the run, and closes the port.
+    void Close();
+
+private:
+    std::string name_;
+    gktlink::SerialPort serial_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_{nullptr, &std::fclose};
+    std::unique_ptr<gktlink::TracingPort> tracing_;
+    gktlink::Port* port_ = &serial_;
+};
+
+// Loads a configuration file; a failure is printed with the program's
+// message ("Невозможно открыть файл", "Неизвестный формат файла").
+bool LoadCnt(const std::string& path, config::ConfigImage& image);
+
+} // namespace gkt
