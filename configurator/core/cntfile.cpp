@@ -1,6 +1,7 @@
 #include "configurator/core/cntfile.h"
 
 #include "common/savefile.h"
+#include "link/frame.h"
 
 #include <cstring>
 
@@ -18,12 +19,7 @@ template <typename Image, typename Fn> void ForEachInFileOrder(Image& image, Fn 
 
 } // namespace
 
-uint8_t CheckByte(const uint8_t* data, size_t size) {
-    uint8_t x = 0;
-    for (size_t i = 0; i < size; ++i)
-        x ^= data[i];
-    return uint8_t(0x100 - x);
-}
+uint8_t CheckByte(const uint8_t* data, size_t size) { return gktlink::LinkChecksum(data, size); }
 
 std::string CntFileBytes(const ConfigImage& image) {
     std::string out(kCntHeader);

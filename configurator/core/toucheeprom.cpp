@@ -1,6 +1,7 @@
 #include "configurator/core/toucheeprom.h"
 
 #include "configurator/core/layout.h"
+#include "link/frame.h"
 
 #include <algorithm>
 
@@ -8,23 +9,13 @@ namespace Toucheeprom {
 
 using config::F;
 
-namespace {
-uint8_t HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return uint8_t(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return uint8_t(c - 'A' + 10);
-    return 0;
-}
-} // namespace
-
 void SetDefaults(KeysBlock& b) { b.bytes.fill(0); }
 
 void SetKeyCode(KeysBlock& b, int record, std::string_view text) {
     uint8_t* code = b.data() + config::ByteOffset(F::KeyCode, record);
     auto at = [&](size_t i) { return i < text.size() ? text[i] : ' '; };
     for (size_t i = 0; i < config::ByteWidth(F::KeyCode); ++i)
-        code[i] = uint8_t(16 * HexValue(at(2 * i)) + HexValue(at(2 * i + 1)));
+        code[i] = uint8_t(16 * gktlink::HexValue(at(2 * i)) + gktlink::HexValue(at(2 * i + 1)));
 }
 
 std::string GetKeyCode(const KeysBlock& b, int record) {
@@ -33,11 +24,10 @@ std::string GetKeyCode(const KeysBlock& b, int record) {
     if (std::all_of(code, code + n, [](uint8_t v) { return v == 0x00; }) ||
         std::all_of(code, code + n, [](uint8_t v) { return v == 0xFF; }))
         return std::string(2 * n, ' ');
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (size_t i = 0; i < n; ++i) {
-        text += kHex[code[i] >> 4];
-        text += kHex[code[i] & 0x0F];
+        text += gktlink::HexDigit(code[i] >> 4);
+        text += gktlink::HexDigit(code[i]);
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #include "voice/core/voicefile.h"
 
 #include "common/savefile.h"
+#include "link/frame.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,12 +9,9 @@
 
 namespace voice {
 
-uint8_t ImageChecksum(std::span<const uint8_t> image) {
-    uint8_t x = 0;
-    for (uint8_t b : image)
-        x ^= b;
-    return uint8_t((x ^ 0xFF) + 1);
-}
+// The same rule as the link checksum: the image's XOR plus the checksum is 0
+// modulo 256.
+uint8_t ImageChecksum(std::span<const uint8_t> image) { return gktlink::LinkChecksum(image.data(), image.size()); }
 
 std::string VoiceFileBytes(std::span<const uint8_t> image) {
     std::string bytes;
