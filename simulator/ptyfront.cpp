@@ -145,8 +145,10 @@ void PtyFront::Run(const std::atomic<bool>& stop) {
                     arrival = lineIn_;
                 }
                 out.clear();
-                controller_.Receive(buf, size_t(k), rate, arrival, out);
+                // A reply goes out at the rate its request came at: the
+                // character answering "FPRG\r" still at 4800 baud.
                 const double charMs = CharMs(controller_.LineRate(arrival));
+                controller_.Receive(buf, size_t(k), rate, arrival, out);
                 double due = pace_ ? std::max(lineOut_, arrival) : at;
                 for (uint8_t b : out) {
                     if (pace_)
