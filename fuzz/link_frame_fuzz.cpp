@@ -52,10 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gktsim::Controller controller;
         std::vector<uint8_t> out;
         double now = 0;
-        // The first byte picks the rate changes, so the fast mode is reached too.
-        for (size_t i = 0; i < size; i += 64, now += 100) {
+        // The bits of the first byte pick, piece by piece, the rate the model
+        // listens at, the other rate (noise) or an unknown rate; now and then
+        // the line stays quiet long enough to end the fast mode.
+        const unsigned pick = size ? data[0] : 0;
+        for (size_t i = 0, k = 0; i < size; i += 64, ++k, now += k % 5 == 4 ? 2500 : 100) {
             const size_t n = std::min<size_t>(64, size - i);
-            controller.Receive(data + i, n, controller.LineRate(now), now, out);
+            const int rate = controller.LineRate(now);
+            const int other = rate == gktsim::Controller::kTextRate ? gktsim::Controller::kFastRate
+                                                                    : gktsim::Controller::kTextRate;
+            const unsigned bits = (pick >> (2 * (k % 4))) & 3;
+            controller.Receive(data + i, n, bits == 2 ? other : bits == 3 ? 0 : rate, now, out);
         }
     }
     {

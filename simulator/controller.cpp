@@ -47,11 +47,14 @@ void Controller::PresentKey(const std::array<uint8_t, 8>& code) {
 }
 
 int Controller::LineRate(double nowMs) {
-    if (fastMode_ && nowMs - lastInputMs_ > kFastModeQuietMs) {
-        fastMode_ = false;
-        raw_.clear();
-    }
+    if (fastMode_ && nowMs - lastInputMs_ > kFastModeQuietMs)
+        LeaveFastMode();
     return fastMode_ ? kFastRate : kTextRate;
+}
+
+void Controller::LeaveFastMode() {
+    fastMode_ = false;
+    raw_.clear();
 }
 
 size_t Controller::Count(const std::string& kind) const {
@@ -62,12 +65,21 @@ void Controller::Receive(const uint8_t* data, size_t size, int baud, double nowM
                          std::vector<uint8_t>& out) {
     if (disconnected_)
         return;
+    // The quiet time is looked at whatever rate the characters came at.
+    const int rate = LineRate(nowMs);
     // Characters sent at another rate arrive as noise; a real controller's
-    // receiver drops them (framing errors), and so does this one.
-    if (baud != 0 && baud != LineRate(nowMs))
+    // receiver drops them (framing errors), and so does this one. Noise in
+    // the fast mode means the program talks at the text rate again.
+    if (baud != 0 && baud != rate) {
+        if (fastMode_)
+            LeaveFastMode();
         return;
+    }
     lastInputMs_ = nowMs;
     for (size_t i = 0; i < size && !disconnected_; ++i) {
+        if (fastMode_ && baud == 0 && raw_.empty() && data[i] != kCmdWriteMemory2 &&
+            data[i] != kCmdReadMemory2)
+            LeaveFastMode(); // rate unknown: no raw frame starts so, text does
         if (fastMode_) {
             RawByte(data[i], nowMs, out);
             continue;

@@ -16,10 +16,17 @@
 //   0x35 presented key       0x35, key flag, 8 key code bytes
 //   "FPRG\r"                 one character at 4800 baud, then raw frames of
 //                            memory 2 (0x12 write, 0x02 read) at 115200 baud
-//                            until the line stays quiet for 500 ms.
+//                            until the line stays quiet for 2 s, or until
+//                            characters come at another rate.
 // Characters sent at another rate than the one it listens at are noise and
-// are dropped. A text request with a bad checksum or a wrong length gets no
-// reply.
+// are dropped. In the fast mode such noise (a program identifying the
+// controller at 4800 baud again) also ends the fast mode, so the request
+// after it is heard. The quiet time is longer than the longest read time-out
+// of the fast mode (200 + 5 * 246 ms for a 240-byte chunk), so the second
+// and third attempts at an unanswered chunk still reach the fast mode.
+// With the rate unknown (baud 0), a byte that cannot start a raw frame ends
+// the fast mode and is taken as text. A text request with a bad checksum or
+// a wrong length gets no reply.
 //
 // Memory 1 has 16-bit addresses (65,536 bytes); memory 2 ends at the end of
 // the voice memory (540,672 bytes); a write beyond it is refused with status
@@ -74,7 +81,7 @@ class Controller {
     static constexpr size_t kOwnedByte = 109;
     static constexpr int kTextRate = 4800;
     static constexpr int kFastRate = 115200;
-    static constexpr double kFastModeQuietMs = 500;
+    static constexpr double kFastModeQuietMs = 2000;
 
     Controller();
 
@@ -90,8 +97,8 @@ class Controller {
     // The next 0x35 request reports this key once.
     void PresentKey(const std::array<uint8_t, 8>& code);
 
-    // Characters from the line, sent at baud, arriving at nowMs (a clock the
-    // front keeps). The reply characters are appended to out.
+    // Characters from the line, sent at baud (0: unknown), arriving at nowMs
+    // (a clock the front keeps). The reply characters are appended to out.
     void Receive(const uint8_t* data, size_t size, int baud, double nowMs, std::vector<uint8_t>& out);
     // The rate the controller listens and talks at, at nowMs.
     int LineRate(double nowMs);
@@ -108,6 +115,7 @@ class Controller {
   private:
     void TextRequest(double nowMs, std::vector<uint8_t>& out);
     void RawByte(uint8_t b, double nowMs, std::vector<uint8_t>& out);
+    void LeaveFastMode();
     // Builds the reply payload (without checksum) for a decoded request; false
     // when the request gets no reply.
     bool Serve(const uint8_t* req, size_t n, LogEntry& entry, std::vector<uint8_t>& reply);

@@ -7,9 +7,9 @@
 // keeps a virtual clock (NowMs) that advances by the line time of what is
 // written (10 bits per character at the port's rate), by the line time of a
 // reply that is read whole, and by the full read time-out when a read comes
-// up short. The model sees that clock, so its fast mode ends after 500 ms of
-// virtual quiet, and characters sent at a rate the model is not listening at
-// are lost as on a real line.
+// up short. The model sees that clock, so its fast mode ends after its quiet
+// time of virtual quiet, and characters sent at a rate the model is not
+// listening at are lost as on a real line.
 //
 //   gktsim::Controller controller;            // memories 0xFF, "QN.01.03", state 4
 //   controller.faults.shortReplies = 2;       // optional faults

@@ -128,10 +128,72 @@ TEST(ControllerModel, FastModeTransfersRawFramesAndEndsAfterAPause) {
     EXPECT_FALSE(RawWriteReplyGood(reply, 7, 2000, 10));
 
     // A quiet line ends the fast mode: text requests at 4800 work again.
-    rig.port.SetBaudRate(4800);
-    rig.port.Read(reply, 100); // a time-out's worth of quiet
+    rig.port.Read(reply, 100); // 750 ms of quiet each
     rig.port.Read(reply, 100);
+    rig.port.Read(reply, 100);
+    rig.port.SetBaudRate(4800);
     EXPECT_EQ(rig.Ask({0x21}, 23).size(), 10u);
+}
+
+TEST(ControllerModel, FastModeOutlastsAReadTimeOutAndEndsOnTextRateCharacters) {
+    Rig rig;
+    rig.port.SetTimeouts(200, 5, 300, 15); // the voice transfer's time-outs
+    rig.port.WriteAll(reinterpret_cast<const uint8_t*>(kFastModeRequest), kFastModeRequestLength);
+    uint8_t reply[kMaxRawFrame];
+    EXPECT_EQ(rig.port.Read(reply, 1), 1u);
+    rig.port.SetBaudRate(115200);
+
+    // A short reply to a 240-byte read costs a whole read time-out
+    // (200 + 5 * 246 ms); the second attempt still finds the fast mode.
+    rig.controller.faults.shortReplies = 1;
+    uint8_t frame[kMaxRawFrame];
+    const size_t n = BuildRawRead2(frame, 1024, 240);
+    for (size_t expected : {size_t(245), size_t(246)}) {
+        rig.port.ClearQueues();
+        rig.port.WriteAll(frame, n);
+        EXPECT_EQ(rig.port.Read(reply, RawReadReplyLength(240)), expected);
+    }
+    EXPECT_TRUE(RawReadReplyGood(reply, 246, 1024, 240));
+    EXPECT_EQ(rig.controller.Count("raw-read2"), 2u);
+
+    // A program identifying the controller right after the run: its first
+    // request at 4800 baud is noise to the fast mode and ends it, the next
+    // one is answered.
+    rig.port.SetBaudRate(4800);
+    EXPECT_TRUE(rig.Ask({0x21}, 23).empty());
+    EXPECT_EQ(rig.Ask({0x21}, 23).size(), 10u);
+    EXPECT_EQ(rig.controller.Count("identify"), 1u);
+}
+
+TEST(ControllerModel, FastModeEndsWhenTheRateIsUnknown) {
+    // A front that cannot tell the client's rate passes 0.
+    gktsim::Controller controller;
+    std::vector<uint8_t> out;
+    auto send = [&](const std::string& text, double at) {
+        out.clear();
+        controller.Receive(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0, at, out);
+    };
+    uint8_t frame[kMaxRawFrame];
+    const size_t n = BuildRawRead2(frame, 1024, 4);
+    const std::string read(reinterpret_cast<char*>(frame), n);
+
+    send("FPRG\r", 0);
+    EXPECT_EQ(out.size(), 1u);
+    send(read, 100);
+    EXPECT_EQ(out.size(), RawReadReplyLength(4));
+    // Quiet for longer than the quiet time: a raw frame is no longer heard.
+    send(read, 2200);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(controller.LineRate(2200), gktsim::Controller::kTextRate);
+
+    // A text request right after the fast mode is answered at once.
+    send("\r", 2300); // ends the garbage the raw frame left
+    send("FPRG\r", 2400);
+    send(read, 2500);
+    EXPECT_EQ(out.size(), RawReadReplyLength(4));
+    send("21DF\r", 2600);
+    EXPECT_EQ(out.size(), 23u);
+    EXPECT_EQ(controller.Count("identify"), 1u);
 }
 
 TEST(ControllerModel, ShortRepliesCountDownAndDisconnectCutsTheLine) {

@@ -179,18 +179,25 @@ TEST(SerialPort, FastModeNeedsTheFastRate) {
     ASSERT_EQ(port.Open(rig.front.SlavePath()), OpenError::None);
     port.SetTimeouts(200, 5, 300, 15);
     std::lock_guard lock(port.Lock());
-    port.ClearQueues();
-    ASSERT_TRUE(port.WriteAll(reinterpret_cast<const uint8_t*>(kFastModeRequest), kFastModeRequestLength));
-    uint8_t one;
-    EXPECT_EQ(port.Read(&one, 1), 1u);
+    auto enterFastMode = [&] {
+        port.SetBaudRate(4800);
+        port.ClearQueues();
+        ASSERT_TRUE(
+            port.WriteAll(reinterpret_cast<const uint8_t*>(kFastModeRequest), kFastModeRequestLength));
+        uint8_t one;
+        EXPECT_EQ(port.Read(&one, 1), 1u);
+    };
+    enterFastMode();
 
     uint8_t frame[kMaxRawFrame], reply[kMaxRawFrame];
     const uint8_t data[3] = {1, 2, 3};
-    // Still at 4800 baud: the controller hears noise and says nothing.
+    // Still at 4800 baud: the controller hears noise, says nothing and
+    // leaves the fast mode.
     size_t n = BuildRawWrite2(frame, 1024, data, 3);
     ASSERT_TRUE(port.WriteAll(frame, n));
     EXPECT_EQ(port.Read(reply, kRawWriteReplyLength), 0u);
 
+    enterFastMode();
     port.SetBaudRate(115200);
     ASSERT_TRUE(port.WriteAll(frame, n));
     EXPECT_TRUE(RawWriteReplyGood(reply, port.Read(reply, kRawWriteReplyLength), 1024, 3));

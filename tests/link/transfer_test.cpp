@@ -225,16 +225,17 @@ TEST(ConfigurationTransfer, TerminateStopsTheRun) {
     EXPECT_EQ(rig.controller.Count("end-programming"), 0u);
 }
 
-TEST(ConfigurationTransfer, ReadAndCompareAfterAVoiceRunWaitForTheFastModeToEnd) {
+TEST(ConfigurationTransfer, ReadRightAfterAVoiceRunFindsTheControllerOnItsSecondAttempt) {
     Rig rig;
     const uint8_t fprg[] = {'F', 'P', 'R', 'G', '\r'};
     ASSERT_TRUE(rig.port.WriteAll(fprg, sizeof fprg));
     uint8_t one = 0;
     EXPECT_EQ(rig.port.Read(&one, 1), 1u);
     rig.port.SetBaudRate(4800);
-    // The controller is still at 115200 baud; the flush of the stray
-    // characters (325 ms) and a second attempt outlast its 500 ms.
+    // The controller is still at 115200 baud: the first identification
+    // request is noise to it and ends its fast mode; the second is answered.
     ConfigImage image;
     ClearAll(image);
     EXPECT_EQ(rig.Run(TransferMode::Read, image), TransferOutcome::Success);
+    EXPECT_EQ(rig.controller.Count("identify"), 1u);
 }
