@@ -333,7 +333,8 @@ void Controller::Record(LogEntry& entry) {
         std::fputc('\n', logFile_);
         std::fflush(logFile_);
     }
-    log_.push_back(std::move(entry));
+    if (keepLog)
+        log_.push_back(std::move(entry));
 }
 
 } // namespace gktsim

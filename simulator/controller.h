@@ -106,6 +106,9 @@ class Controller {
     bool Disconnected() const { return disconnected_; }
 
     // Every request seen, in order; also written to the log file, if set.
+    // A long-running simulator turns keepLog off: its programs poll the
+    // controller several times a second for as long as they run.
+    bool keepLog = true;
     const std::vector<LogEntry>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
     void SetLogFile(std::FILE* file) { logFile_ = file; }

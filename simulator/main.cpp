@@ -95,6 +95,7 @@ int Usage(const std::string& what) {
 
 int main(int argc, char** argv) {
     gktsim::Controller controller;
+    controller.keepLog = false; // only the log file, if any, keeps the requests
     std::string link, memory1, memory2, logPath;
     bool pace = false, anyRate = false;
     std::vector<std::string> args(argv + 1, argv + argc);
