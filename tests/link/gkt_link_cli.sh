@@ -112,6 +112,17 @@ start_sim
 check "compare finds a difference" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Конфигурация контроллера отличается от текущей" ]'
 stop_sim
 
+# The simulator's fast mode: a fast-mode read reply cut short is asked for
+# again after its whole read time-out (1430 ms) and still answered; a
+# configuration read right after the voice run finds the controller.
+"$gkt" vce new v.vce > /dev/null
+start_sim --short-reply 1 --only-command 02
+"$gkt" --port ./port voice-read w.vce > out.txt 2> err.txt; rc=$?
+check "short fast-mode reply asked again" '[ $rc -eq 0 ] && [ "$(grep -c " raw-read2 code=02 address=1024 " sim.log)" = 2 ]'
+"$gkt" --port ./port read b.cnt > out.txt 2> err.txt; rc=$?
+check "read right after a voice run" '[ $rc -eq 0 ] && [ "$(tail -1 out.txt)" = "Конфигурация считана" ]'
+stop_sim
+
 # Ports that cannot be opened.
 "$gkt" --port /dev/no-such-gkt-port program a.cnt > out.txt 2> err.txt; rc=$?
 check "missing port" '[ $rc -eq 1 ] && grep -q "не существует" err.txt && [ "$(cat out.txt)" = "Указанный COM порт не найден" ]'
