@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,22 +54,35 @@ struct WatchingPort : gktlink::Port {
     explicit WatchingPort(gktlink::Port& inner) : inner(inner) {}
     gktlink::Port& inner;
     std::vector<std::vector<uint8_t>> written;
+    // Every call on the line in order: "baud 4800", "clear", "write 246 @115200"
+    // ("write FPRG @4800" for the text request), "read 7 @115200".
+    std::vector<std::string> ops;
     gktlink::OpenError Open(const std::string& name) override { return inner.Open(name); }
     void Close() override { inner.Close(); }
     bool Connected() const override { return inner.Connected(); }
     std::string Name() const override { return inner.Name(); }
-    void ClearQueues() override { inner.ClearQueues(); }
+    void ClearQueues() override {
+        ops.push_back("clear");
+        inner.ClearQueues();
+    }
     bool WriteAll(const uint8_t* data, size_t size) override {
         written.emplace_back(data, data + size);
+        const std::string text(data, data + size);
+        ops.push_back("write " + (text == "FPRG\r" ? std::string("FPRG") : std::to_string(size)) + At());
         return inner.WriteAll(data, size);
     }
     size_t Read(uint8_t* data, size_t size) override {
+        ops.push_back("read " + std::to_string(size) + At());
         const int base = ReadTimeoutMs(0);
         const int wbase = WriteTimeoutMs(0);
         inner.SetTimeouts(base, ReadTimeoutMs(1) - base, wbase, WriteTimeoutMs(1) - wbase);
         return inner.Read(data, size);
     }
-    void SetBaudRate(int baud) override { inner.SetBaudRate(baud); }
+    void SetBaudRate(int baud) override {
+        ops.push_back("baud " + std::to_string(baud));
+        inner.SetBaudRate(baud);
+    }
+    std::string At() const { return " @" + std::to_string(inner.BaudRate()); }
     int BaudRate() const override { return inner.BaudRate(); }
     bool DeviceLost() const override { return inner.DeviceLost(); }
 };
@@ -152,6 +166,30 @@ TEST_F(VoiceTransfer, ProgramWithVerification) {
     }
     EXPECT_EQ(controller.Count("fast-mode"), 1u);
     EXPECT_EQ(controller.Count("identify"), 1u);
+}
+
+TEST_F(VoiceTransfer, LineSequence) {
+    // Identification and "FPRG\r" at 4800 baud; the one character the
+    // controller answers is awaited at that rate and dropped; then 115200
+    // baud. The read-back after programming awaits one character too, at the
+    // fast rate, and sends no second "FPRG\r".
+    WatchingPort watch(port);
+    EXPECT_EQ(RunVoiceTransfer(watch, status, TransferMode::Program, working, receive, controls),
+              TransferResult::Done);
+    const std::vector<std::string> start(watch.ops.begin(), watch.ops.begin() + 13);
+    EXPECT_EQ(start,
+              (std::vector<std::string>{"baud 4800", "clear", "write 5 @4800", "read 23 @4800", "baud 4800",
+                                        "clear", "write FPRG @4800", "read 1 @4800", "baud 115200", "clear",
+                                        "write 246 @115200", "read 7 @115200", "clear"}));
+    const auto firstRead = std::find(watch.ops.begin(), watch.ops.end(), "write 6 @115200");
+    ASSERT_NE(firstRead, watch.ops.end());
+    EXPECT_EQ(std::vector<std::string>(firstRead - 5, firstRead + 2),
+              (std::vector<std::string>{"write 134 @115200", "read 7 @115200", "read 1 @115200",
+                                        "baud 115200", "clear", "write 6 @115200", "read 246 @115200"}));
+    EXPECT_EQ(std::count(watch.ops.begin(), watch.ops.end(), "write FPRG @4800"), 1);
+    EXPECT_EQ(std::count(watch.ops.begin(), watch.ops.end(), "write 246 @115200"), 2248);
+    EXPECT_EQ(std::count(watch.ops.begin(), watch.ops.end(), "read 246 @115200"), 2248);
+    EXPECT_EQ(std::count(watch.ops.begin(), watch.ops.end(), "read 134 @115200"), 1);
 }
 
 TEST_F(VoiceTransfer, ProgramWithoutVerification) {

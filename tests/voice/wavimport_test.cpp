@@ -59,9 +59,25 @@ TEST(WavImport, Accepted) {
     odd.dataSize = 2 * 50 + 1; // the odd last byte is not a sample
     Wav tail;
     tail.after = "trailing chunk bytes";
+    // Chunks of odd size are followed by a padding byte; the search for
+    // "data" passes over it like any other byte.
+    Wav fmt17;
+    fmt17.fmtSize = 17;
+    fmt17.between = std::string(1, '\0');
+    Wav oddList;
+    oddList.between = std::string("LIST") + std::string("\x05\0\0\0", 4) + "INFOa" + std::string(1, '\0');
+    Wav factAndOddList;
+    factAndOddList.between = std::string("fact") + std::string("\x04\0\0\0", 4) +
+                             std::string("\x10\x27\0\0", 4) + std::string("LIST") +
+                             std::string("\x03\0\0\0", 4) + "abc" + std::string(1, '\0');
     const std::vector<Case> cases = {
-        {"16-byte format chunk", Wav{}, 100},     {"18-byte format chunk", fmt18, 100},
-        {"LIST chunk before data", list, 100},    {"odd data size", odd, 50},
+        {"16-byte format chunk", Wav{}, 100},
+        {"18-byte format chunk", fmt18, 100},
+        {"17-byte format chunk and its padding byte", fmt17, 100},
+        {"LIST chunk before data", list, 100},
+        {"odd LIST chunk and its padding byte", oddList, 100},
+        {"fact chunk, then an odd LIST chunk", factAndOddList, 100},
+        {"odd data size", odd, 50},
         {"bytes after the RIFF body", tail, 100},
     };
     TempDir dir("wav-ok");

@@ -142,7 +142,10 @@ void VoiceBank::BuildImage() {
         uint8_t* entry = Image.data() + 6 * k;
         Put24(entry, uint32_t(kDirectorySize + running));
         Put24(entry + 3, count);
-        std::memcpy(Image.data() + kDirectorySize + running, s.Data.data(), bytes);
+        // An empty slot's buffer may have no storage at all (a null pointer),
+        // which memcpy must not be given even for no bytes.
+        if (bytes > 0)
+            std::memcpy(Image.data() + kDirectorySize + running, s.Data.data(), bytes);
         running += bytes;
     }
 }
