@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     static voice::VoiceBank bank;
-    // Half the memory taken by another slot, so truncation is reachable.
+    // All but 64 samples of the memory taken by another slot, so truncation
+    // is reachable.
     if (bank.Slots[1].Count == 0)
         for (uint32_t i = 0; i < voice::kSampleCapacity - 64; ++i)
             bank.AddSample(1, int16_t(i));

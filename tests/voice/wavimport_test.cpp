@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace voice;
 using namespace wavfixture;
@@ -165,6 +170,31 @@ TEST(WavImport, ReadOnlyFileOpens) {
     ::chmod(path.c_str(), 0444);
     VoiceBank bank;
     EXPECT_EQ(ImportInto(bank, 0, path).r.result, WavResult::Loaded);
+}
+
+TEST(WavImport, NamedPipeWithoutWriterDoesNotHang) {
+    TempDir dir("wav-fifo");
+    const std::string path = dir.File("pipe.wav");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Should the import wait for a writer, one comes after two seconds so
+    // that the test ends and fails rather than hanging.
+    std::atomic<bool> finished{false}, rescued{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 40 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!finished) {
+            rescued = true;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    VoiceBank bank;
+    const auto imp = ImportInto(bank, 0, path);
+    finished = true;
+    rescue.join();
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(imp.r.result, WavResult::OpenError);
 }
 
 TEST(WavImport, Messages) {

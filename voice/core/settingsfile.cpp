@@ -11,7 +11,9 @@ constexpr portsettings::Format kFormat{"[VokaloCfg]", 0x58F5B912};
 int ReadSettingsFile(const std::string& path, std::string& portName) {
     return portsettings::Read(kFormat, path, portName);
 }
-std::string SettingsFileBytes(const std::string& portName) { return portsettings::Bytes(kFormat, portName); }
+std::string SettingsFileBytes(const std::string& portName) {
+    return portsettings::Bytes(kFormat, portName);
+}
 int WriteSettingsFile(const std::string& path, const std::string& portName) {
     return portsettings::Write(kFormat, path, portName);
 }

@@ -11,7 +11,9 @@ namespace voice {
 
 // The same rule as the link checksum: the image's XOR plus the checksum is 0
 // modulo 256.
-uint8_t ImageChecksum(std::span<const uint8_t> image) { return gktlink::LinkChecksum(image.data(), image.size()); }
+uint8_t ImageChecksum(std::span<const uint8_t> image) {
+    return gktlink::LinkChecksum(image.data(), image.size());
+}
 
 std::string VoiceFileBytes(std::span<const uint8_t> image) {
     std::string bytes;

@@ -79,9 +79,15 @@ WavImport Refuse(WavResult r) {
 
 WavImport ImportWav(VoiceBank& bank, uint8_t slot, const std::string& path,
                     const std::function<void()>& announceTruncation) {
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Opened without waiting: a named pipe that nobody writes to (or a
+    // device) would otherwise hold the window forever. The reads then wait as
+    // usual, so a pipe without a writer simply ends at once.
+    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
         return Refuse(WavResult::CannotOpen);
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
 
     // The first 16 bytes come before the RIFF size is known.
     uint8_t head[16];
