@@ -446,20 +446,24 @@ void TPages::BuildPanel2() {
 
     auto* points = Group(" Точки выдачи тестового SMS,  ЧЧ:ММ - Ч ");
     auto* grid = Tight(new QGridLayout(points), 6);
-    grid->setVerticalSpacing(6);
     static const char* const timeNames[4] = {"MaskEditTestTime1", "MaskEditTestTime2", "MaskEditTestTime3",
                                              "MaskEditTestTime4"};
     static const char* const listNames[4] = {"ComboBoxTestTime1", "ComboBoxTestTime2", "ComboBoxTestTime3",
                                              "ComboBoxTestTime4"};
+    // Each point's caption above its time, so that the list beside the time
+    // has room for its longest item ("2,4,6,...,30 числа.").
+    grid->setVerticalSpacing(1);
     for (int i = 0; i < 4; ++i) {
         maskEditTestTime_[i] = Masked(timeNames[i], QStringLiteral("00:00;-"));
         maskEditTestTime_[i]->setFixedWidth(50);
         comboBoxTestTime_[i] = List(listNames[i], items::TestPeriod());
-        grid->addWidget(new QLabel(QStringLiteral("Точка %1").arg(i + 1)), i, 0);
-        grid->addWidget(maskEditTestTime_[i], i, 1);
-        grid->addWidget(comboBoxTestTime_[i], i, 2);
+        if (i > 0)
+            grid->setRowMinimumHeight(3 * i - 1, 4);
+        grid->addWidget(new QLabel(QStringLiteral("Точка %1").arg(i + 1)), 3 * i, 0);
+        grid->addWidget(maskEditTestTime_[i], 3 * i + 1, 0);
+        grid->addWidget(comboBoxTestTime_[i], 3 * i + 1, 1);
     }
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(1, 1);
     page->addWidget(points);
 
     const QString sep = DateSeparatorForMask();
@@ -676,6 +680,8 @@ void TPages::BuildPanel6() {
 
     auto* level = Group(" Активный входной уровень ");
     auto* lv = Tight(new QVBoxLayout(level));
+    // The first item is as wide as the page allows: no side margins.
+    lv->setContentsMargins(1, kMargin, 1, kMargin);
     comboBoxSensActLevel_ = List("ComboBoxSensActLevel", items::ActiveLevel());
     lv->addWidget(comboBoxSensActLevel_);
     page->addWidget(level);
