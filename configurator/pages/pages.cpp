@@ -78,6 +78,8 @@ class ClickLabel : public QLabel {
 
 // Edit masks of the key table: 16 letters or digits in capitals for the key
 // code (blanks in the empty places), up to 8 letters or digits for the name.
+// Every change reaches the cell at once, so that a page store, a file save or
+// a key registration while a cell is being edited sees what the user typed.
 class KeyCellDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -87,16 +89,30 @@ class KeyCellDelegate : public QStyledItemDelegate {
         edit->setObjectName(index.column() == 1 ? "KeyCodeEditor" : "UserNameEditor");
         SetMask(edit,
                 index.column() == 1 ? QStringLiteral(">nnnnnnnnnnnnnnnn; ") : QStringLiteral("nnnnnnnn; "));
+        auto* self = const_cast<KeyCellDelegate*>(this);
+        connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* edit = static_cast<QLineEdit*>(editor);
-        edit->setText(index.data().toString());
+        // The cell changing under an open editor: only a text that differs
+        // from the editor's (a registered key) is put in, so typing keeps its place.
+        const QString text = index.data().toString();
+        if (CellText(edit, index) == text)
+            return;
+        edit->setText(text);
         edit->setCursorPosition(0);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         auto* edit = static_cast<QLineEdit*>(editor);
-        model->setData(index, index.column() == 1 ? Q(MaskedText(edit)) : edit->text());
+        const QString text = CellText(edit, index);
+        if (model->data(index).toString() != text)
+            model->setData(index, text);
+    }
+
+  private:
+    static QString CellText(const QLineEdit* edit, const QModelIndex& index) {
+        return index.column() == 1 ? Q(MaskedText(edit)) : edit->text();
     }
 };
 
