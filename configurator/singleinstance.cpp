@@ -50,7 +50,14 @@ bool SingleInstance::AnotherIsRunning() {
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(ServerName())) {
-        // Nobody answered, so the socket was left behind by a copy that ended
+        // Another copy may have started listening since it was asked: then it
+        // is running and its socket must stay.
+        if (AskRunning()) {
+            delete server_;
+            server_ = nullptr;
+            return true;
+        }
+        // Nobody answers, so the socket was left behind by a copy that ended
         // abnormally: take it over.
         QLocalServer::removeServer(ServerName());
         if (!server_->listen(ServerName())) {

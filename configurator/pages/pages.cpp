@@ -78,6 +78,8 @@ class ClickLabel : public QLabel {
 
 // Edit masks of the key table: 16 letters or digits in capitals for the key
 // code (blanks in the empty places), up to 8 letters or digits for the name.
+// Every change reaches the cell at once, so that a page store, a file save or
+// a key registration while a cell is being edited sees what the user typed.
 class KeyCellDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -87,16 +89,30 @@ class KeyCellDelegate : public QStyledItemDelegate {
         edit->setObjectName(index.column() == 1 ? "KeyCodeEditor" : "UserNameEditor");
         SetMask(edit,
                 index.column() == 1 ? QStringLiteral(">nnnnnnnnnnnnnnnn; ") : QStringLiteral("nnnnnnnn; "));
+        auto* self = const_cast<KeyCellDelegate*>(this);
+        connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* edit = static_cast<QLineEdit*>(editor);
-        edit->setText(index.data().toString());
+        // The cell changing under an open editor: only a text that differs
+        // from the editor's (a registered key) is put in, so typing keeps its place.
+        const QString text = index.data().toString();
+        if (CellText(edit, index) == text)
+            return;
+        edit->setText(text);
         edit->setCursorPosition(0);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         auto* edit = static_cast<QLineEdit*>(editor);
-        model->setData(index, index.column() == 1 ? Q(MaskedText(edit)) : edit->text());
+        const QString text = CellText(edit, index);
+        if (model->data(index).toString() != text)
+            model->setData(index, text);
+    }
+
+  private:
+    static QString CellText(const QLineEdit* edit, const QModelIndex& index) {
+        return index.column() == 1 ? Q(MaskedText(edit)) : edit->text();
     }
 };
 
@@ -446,20 +462,24 @@ void TPages::BuildPanel2() {
 
     auto* points = Group(" Точки выдачи тестового SMS,  ЧЧ:ММ - Ч ");
     auto* grid = Tight(new QGridLayout(points), 6);
-    grid->setVerticalSpacing(6);
     static const char* const timeNames[4] = {"MaskEditTestTime1", "MaskEditTestTime2", "MaskEditTestTime3",
                                              "MaskEditTestTime4"};
     static const char* const listNames[4] = {"ComboBoxTestTime1", "ComboBoxTestTime2", "ComboBoxTestTime3",
                                              "ComboBoxTestTime4"};
+    // Each point's caption above its time, so that the list beside the time
+    // has room for its longest item ("2,4,6,...,30 числа.").
+    grid->setVerticalSpacing(1);
     for (int i = 0; i < 4; ++i) {
         maskEditTestTime_[i] = Masked(timeNames[i], QStringLiteral("00:00;-"));
         maskEditTestTime_[i]->setFixedWidth(50);
         comboBoxTestTime_[i] = List(listNames[i], items::TestPeriod());
-        grid->addWidget(new QLabel(QStringLiteral("Точка %1").arg(i + 1)), i, 0);
-        grid->addWidget(maskEditTestTime_[i], i, 1);
-        grid->addWidget(comboBoxTestTime_[i], i, 2);
+        if (i > 0)
+            grid->setRowMinimumHeight(3 * i - 1, 4);
+        grid->addWidget(new QLabel(QStringLiteral("Точка %1").arg(i + 1)), 3 * i, 0);
+        grid->addWidget(maskEditTestTime_[i], 3 * i + 1, 0);
+        grid->addWidget(comboBoxTestTime_[i], 3 * i + 1, 1);
     }
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(1, 1);
     page->addWidget(points);
 
     const QString sep = DateSeparatorForMask();
@@ -676,6 +696,8 @@ void TPages::BuildPanel6() {
 
     auto* level = Group(" Активный входной уровень ");
     auto* lv = Tight(new QVBoxLayout(level));
+    // The first item is as wide as the page allows: no side margins.
+    lv->setContentsMargins(1, kMargin, 1, kMargin);
     comboBoxSensActLevel_ = List("ComboBoxSensActLevel", items::ActiveLevel());
     lv->addWidget(comboBoxSensActLevel_);
     page->addWidget(level);

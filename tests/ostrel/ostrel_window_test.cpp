@@ -13,6 +13,7 @@
 #include "configurator/singleinstance.h"
 #include "configurator/termsignals.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -23,9 +24,12 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -150,6 +154,7 @@ class OstrelWindowTest : public QObject {
     void aboutBoxLinksKeepItOpen();
     void navigationStoresPageLeftAndShowsNew();
     void picturePagesStoreNothing();
+    void pageTextsFitInTheWindow();
     void barrierUnitsFollowTheInput();
     void keyTablePreparedOnFirstVisit();
     void closingStoresPageShown();
@@ -605,6 +610,50 @@ void OstrelWindowTest::navigationStoresPageLeftAndShowsNew() {
                  qPrintable(QString::number(i)));
         QCOMPARE(form->FrontPanel()->geometry(), form->findChild<QWidget*>("PageArea")->rect());
     }
+}
+
+// In the window's own page area (its width is what the tree leaves), every
+// caption, every list item and every control lies whole inside its page.
+void OstrelWindowTest::pageTextsFitInTheWindow() {
+    auto form = NewForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QStringList cut;
+    for (int i = 0; i < TForm1::kPageCount; ++i) {
+        form->SelectIndex(i);
+        QWidget* panel = form->FrontPanel();
+        QCoreApplication::processEvents();
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(panel) || w->parentWidget() == nullptr ||
+                qobject_cast<QComboBox*>(w->parentWidget()) != nullptr)
+                continue;
+            const QString where =
+                QStringLiteral("page %1 %2 (%3)").arg(i).arg(w->objectName(), w->metaObject()->className());
+            const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+            if (!panel->rect().contains(inPanel))
+                cut << where + QStringLiteral(" outside the page");
+            if (auto* list = qobject_cast<QComboBox*>(w); list != nullptr && !list->isEditable()) {
+                QStyleOptionComboBox option;
+                option.initFrom(list);
+                const int room =
+                    list->style()
+                        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                        .width();
+                // The style draws the item a few pixels in from the field's edge.
+                const int inset = 4;
+                for (int item = 0; item < list->count(); ++item)
+                    if (list->fontMetrics().horizontalAdvance(list->itemText(item)) + inset > room)
+                        cut << where + QStringLiteral(" item \"%1\"").arg(list->itemText(item));
+            } else if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr ||
+                       (qobject_cast<QLabel*>(w) != nullptr && !qobject_cast<QLabel*>(w)->wordWrap() &&
+                        qobject_cast<QLabel*>(w)->pixmap().isNull())) {
+                if (w->sizeHint().width() > w->width())
+                    cut << where +
+                               QStringLiteral(" caption %1 of %2").arg(w->sizeHint().width()).arg(w->width());
+            }
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 void OstrelWindowTest::picturePagesStoreNothing() {

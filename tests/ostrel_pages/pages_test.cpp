@@ -507,6 +507,33 @@ class PagesTest : public QObject {
         QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
     }
 
+    // A cell being edited is part of the table at every keystroke: leaving
+    // the page (or saving) with the editor still open stores what was typed.
+    void keyCellEditedInPlace() {
+        Select(12);
+        QTableWidget* grid = Grid();
+        grid->setCurrentItem(grid->item(2, 1));
+        grid->editItem(grid->item(2, 1));
+        auto* editor = grid->findChild<QLineEdit*>("KeyCodeEditor");
+        QVERIFY(editor);
+        editor->setCursorPosition(0);
+        QTest::keyClicks(editor, "12ab");
+        QCOMPARE(editor->cursorPosition(), 4);
+        QCOMPARE(pages_->KeyCodeCell(3), QStringLiteral("12AB            "));
+        Select(-1);
+        QCOMPARE(Toucheeprom::GetKeyCode(image_.keys, 2), std::string("12AB000000000000"));
+        // A key registered into the row under the editor shows in the editor.
+        Select(12);
+        grid->setCurrentItem(grid->item(0, 2));
+        grid->editItem(grid->item(0, 2));
+        editor = grid->findChild<QLineEdit*>("UserNameEditor");
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "Ivan");
+        QCOMPARE(pages_->UserNameCell(1), QStringLiteral("Ivan"));
+        QCOMPARE(pages_->RegisterKey("00000000000000AA"), TPages::KeyRegistration::Added);
+        QCOMPARE(editor->text(), QStringLiteral("KEY1"));
+    }
+
     void keyRowsMove() {
         for (int r = 0; r < 8; ++r) {
             Toucheeprom::SetKeyCode(image_.keys, r, std::string(16, char('1' + r)));
