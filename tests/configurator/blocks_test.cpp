@@ -59,6 +59,9 @@ TEST(Layout, FieldsStayInsideTheirBlocksAndNeverOverlap) {
     EXPECT_EQ(used[BlockKind::Settings][101], 0x3F);
     EXPECT_EQ(used[BlockKind::Settings][57], 0x0F);
     EXPECT_EQ(used[BlockKind::Connections][13], 0x7F);
+    for (BlockKind b : {BlockKind::Settings, BlockKind::Names, BlockKind::Connections, BlockKind::Keys})
+        for (int i = 0; i < int(kBlockSize); ++i)
+            EXPECT_EQ(CoveredBits(b, i), used[b][size_t(i)]) << BlockName(b) << " byte " << i;
 }
 
 TEST(Layout, SetBitsChangesOnlyTheField) {
