@@ -16,6 +16,10 @@
 using namespace config;
 
 TEST(Layout, FieldsStayInsideTheirBlocksAndNeverOverlap) {
+    // Def() looks a field up by its identifier as an index.
+    ASSERT_EQ(Fields().size(), size_t(F::Count));
+    for (size_t i = 0; i < Fields().size(); ++i)
+        ASSERT_EQ(Fields()[i].id, F(i)) << Fields()[i].name;
     std::map<BlockKind, std::array<uint8_t, kBlockSize>> used; // bit masks per byte
     for (const FieldDef& d : Fields()) {
         for (int r = 0; r < RecordCount(d.id); ++r) {

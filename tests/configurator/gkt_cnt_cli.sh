@@ -47,4 +47,6 @@ check "missing message" 'grep -q "Невозможно открыть файл" 
 check "unwritable message" 'grep -q "Невозможно сохранить файл" err.txt'
 "$gkt" cnt --help | grep -q "gkt cnt new"; check "help" '[ $? -eq 0 ]'
 "$gkt" cnt bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
+"$gkt" --port 2> err.txt; check "option without its value exits 2" '[ $? -eq 2 ]'
+check "option without its value says so" 'grep -q "^gkt: --port needs a value" err.txt'
 exit $fail
