@@ -82,7 +82,10 @@ std::string FromUtf8(std::string_view s) {
             else
                 c = (c << 6) | (cb & 0x3F);
         }
-        if (!ok) {
+        // An overlong form (C0 80 for a NUL, say) is malformed too: it must
+        // not smuggle a NUL or another control byte into a field.
+        static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || c < kSmallest[len]) {
             out += '?';
             ++i;
             continue;

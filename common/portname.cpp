@@ -2,8 +2,12 @@
 
 namespace portname {
 namespace {
-constexpr std::string_view kTailMarker = "\x00PORT";
-}
+using namespace std::string_view_literals;
+// A NUL and "PORT": five bytes. (Built from a string_view literal, since a
+// plain literal would end at its NUL.)
+constexpr std::string_view kTailMarker = "\0PORT"sv;
+static_assert(kTailMarker.size() == 5);
+} // namespace
 
 std::optional<int> ComNumber(std::string_view name) {
     if (name.size() == 4 && name.substr(0, 3) == "COM" && name[3] >= '1' && name[3] <= '8')

@@ -21,8 +21,8 @@ std::string ComName(int n);
 // other name is used as it is.
 std::string DevicePath(std::string_view name);
 
-// Tail appended to a settings file: the marker, a length byte and the name in
-// UTF-8 (at most 255 bytes; a longer name gets no tail).
+// Tail appended to a settings file: the marker (a NUL and "PORT"), a length
+// byte and the name in UTF-8 (at most 255 bytes; a longer name gets no tail).
 std::string EncodeTail(std::string_view name);
 
 // The name held by a tail at the start of bytes, if the tail is whole.

@@ -157,7 +157,9 @@ std::vector<FieldDifference> DiffImages(const ConfigImage& a, const ConfigImage&
         const uint8_t* ba = BlockBytes(a, k);
         const uint8_t* bb = BlockBytes(b, k);
         for (int i = 0; i < int(kBlockSize); ++i) {
-            if (ba[i] == bb[i] || ByteCovered(k, i))
+            // Bits of a field were compared above; the other bits of the
+            // byte (and whole bytes no field covers) are compared here.
+            if (((ba[i] ^ bb[i]) & ~CoveredBits(k, i)) == 0)
                 continue;
             char va[8], vb[8];
             std::snprintf(va, sizeof va, "0x%02X", ba[i]);

@@ -30,8 +30,8 @@ struct FieldDifference {
     std::string b;
 };
 
-// The fields whose values differ, then the bytes that no field covers and
-// that differ ("settings.byte[110]", as hexadecimal).
+// The fields whose values differ, then the bytes whose bits outside every
+// field differ ("settings.byte[110]", the whole bytes in hexadecimal).
 std::vector<FieldDifference> DiffImages(const ConfigImage& a, const ConfigImage& b);
 
 } // namespace config

@@ -321,15 +321,19 @@ void SetBits(uint8_t* block, F id, unsigned value, int record) {
     byte = static_cast<uint8_t>((byte & ~mask) | ((value << d.bit) & mask));
 }
 
-bool ByteCovered(BlockKind b, int i) {
+uint8_t CoveredBits(BlockKind b, int i) {
     static const auto covered = [] {
-        std::array<std::array<bool, kBlockSize>, 5> c{};
+        std::array<std::array<uint8_t, kBlockSize>, 5> c{};
         for (const FieldDef& d : Table()) {
             const GroupDef& g = DefOf(d.group);
             for (int r = 0; r < g.count; ++r) {
                 const int at = g.base + g.stride * r + d.offset;
-                for (int k = 0; k < (d.width + 7) / 8; ++k)
-                    c[size_t(d.block)][size_t(at + k)] = true;
+                if (d.width < 8) {
+                    c[size_t(d.block)][size_t(at)] |= uint8_t(((1u << d.width) - 1u) << d.bit);
+                    continue;
+                }
+                for (int k = 0; k < d.width / 8; ++k)
+                    c[size_t(d.block)][size_t(at + k)] = 0xFF;
             }
         }
         return c;

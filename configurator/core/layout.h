@@ -120,8 +120,12 @@ template <BlockKind K> void Set(Block<K>& b, F id, unsigned value, int record = 
     SetBits(b.data(), id, value, record);
 }
 
+// The bits of byte i of a block of this kind that belong to some field.
+uint8_t CoveredBits(BlockKind b, int i);
 // True when byte i of a block of this kind holds at least one bit of a field.
-bool ByteCovered(BlockKind b, int i);
+inline bool ByteCovered(BlockKind b, int i) {
+    return CoveredBits(b, i) != 0;
+}
 
 // The item lists of the pages, in item order (UTF-8).
 namespace items {

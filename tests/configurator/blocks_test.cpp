@@ -16,6 +16,10 @@
 using namespace config;
 
 TEST(Layout, FieldsStayInsideTheirBlocksAndNeverOverlap) {
+    // Def() looks a field up by its identifier as an index.
+    ASSERT_EQ(Fields().size(), size_t(F::Count));
+    for (size_t i = 0; i < Fields().size(); ++i)
+        ASSERT_EQ(Fields()[i].id, F(i)) << Fields()[i].name;
     std::map<BlockKind, std::array<uint8_t, kBlockSize>> used; // bit masks per byte
     for (const FieldDef& d : Fields()) {
         for (int r = 0; r < RecordCount(d.id); ++r) {
@@ -59,6 +63,9 @@ TEST(Layout, FieldsStayInsideTheirBlocksAndNeverOverlap) {
     EXPECT_EQ(used[BlockKind::Settings][101], 0x3F);
     EXPECT_EQ(used[BlockKind::Settings][57], 0x0F);
     EXPECT_EQ(used[BlockKind::Connections][13], 0x7F);
+    for (BlockKind b : {BlockKind::Settings, BlockKind::Names, BlockKind::Connections, BlockKind::Keys})
+        for (int i = 0; i < int(kBlockSize); ++i)
+            EXPECT_EQ(CoveredBits(b, i), used[b][size_t(i)]) << BlockName(b) << " byte " << i;
 }
 
 TEST(Layout, SetBitsChangesOnlyTheField) {

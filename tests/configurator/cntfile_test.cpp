@@ -174,3 +174,27 @@ TEST_F(CntFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(SaveConfiguration(other, "/dev/null"), kCntFailed);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
+
+TEST_F(CntFile, SaveKeepsTheModeAndANewFileFollowsTheUmask) {
+    const mode_t mask = ::umask(027);
+    ASSERT_EQ(SaveConfiguration(factory, Path("new.cnt")), kCntOk);
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("new.cnt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ::chmod(Path("new.cnt").c_str(), 0604);
+    ASSERT_EQ(SaveConfiguration(other, Path("new.cnt")), kCntOk);
+    ASSERT_EQ(::stat(Path("new.cnt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(ReadBytes(Path("new.cnt")), CntFileBytes(other));
+    ::umask(mask);
+}
+
+TEST_F(CntFile, OnlyOrdinaryFilesAreRead) {
+    // A FIFO without a writer would block an ordinary open and read for ever.
+    ASSERT_EQ(::mkfifo(Path("fifo.cnt").c_str(), 0644), 0);
+    ConfigImage image = factory;
+    EXPECT_EQ(LoadConfiguration(image, Path("fifo.cnt")), kCntFailed);
+    EXPECT_EQ(LoadConfiguration(image, "/dev/zero"), kCntFailed);
+    EXPECT_TRUE(image == factory);
+}

@@ -91,6 +91,10 @@ TEST(Cp1251, RoundTripsEveryByte) {
             EXPECT_EQ(uint8_t(back[size_t(b - 1)]), b) << b;
         }
     EXPECT_EQ(cp1251::FromUtf8("\xD0"), "?"); // malformed UTF-8
+    // Overlong forms of a NUL, "A" and "Я" are malformed, not those characters.
+    EXPECT_EQ(cp1251::FromUtf8("\xC0\x80"), "??");
+    EXPECT_EQ(cp1251::FromUtf8("\xC1\x81"), "??");
+    EXPECT_EQ(cp1251::FromUtf8("\xE0\x90\xAF"), "???");
 }
 
 TEST(TestTime, SetTable) {

@@ -26,6 +26,7 @@ python3 - <<'PY'
 data = bytearray(open('f.cnt', 'rb').read())
 data[35 + 81] = 0x12
 data[35 + 200] = 0x00  # a byte no field covers
+data[35 + 99] = 0xF7   # a bit outside ReportKeyName, the byte's only field
 x = 0
 for b in data[35:35 + 256]: x ^= b
 data[291] = (256 - x) % 256
@@ -36,7 +37,8 @@ PY
 "$gkt" cnt diff f.cnt g.cnt > diff.txt; check "different files exit 1" '[ $? -eq 1 ]'
 check "diff pin" 'grep -qx "settings.Pin = \"37\" | \"12\"" diff.txt'
 check "diff raw byte" 'grep -qx "settings.byte\[200\] = 0xFF | 0x00" diff.txt'
-check "diff lines" '[ "$(wc -l < diff.txt)" = 2 ]'
+check "diff unused bit" 'grep -qx "settings.byte\[99\] = 0xFF | 0xF7" diff.txt'
+check "diff lines" '[ "$(wc -l < diff.txt)" = 3 ]'
 "$gkt" cnt diff f.cnt bad.cnt 2> err.txt; check "bad file exits 2" '[ $? -eq 2 ]'
 check "bad file message" 'grep -q "Неизвестный формат файла" err.txt'
 "$gkt" cnt dump missing.cnt 2> err.txt; check "missing exits 2" '[ $? -eq 2 ]'
@@ -45,4 +47,6 @@ check "missing message" 'grep -q "Невозможно открыть файл" 
 check "unwritable message" 'grep -q "Невозможно сохранить файл" err.txt'
 "$gkt" cnt --help | grep -q "gkt cnt new"; check "help" '[ $? -eq 0 ]'
 "$gkt" cnt bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
+"$gkt" --port 2> err.txt; check "option without its value exits 2" '[ $? -eq 2 ]'
+check "option without its value says so" 'grep -q "^gkt: --port needs a value" err.txt'
 exit $fail

@@ -50,6 +50,9 @@ TEST(SettingsFile, ReadTable) {
         {"wrong header", "[DORIzuvCfG]" + Fixed(4).substr(12), 1, "keep"},
         {"bytes after 16 ignored", Fixed(6) + "garbage", 0, "COM6"},
         {"tail", Fixed(2) + portname::EncodeTail("/dev/ttyUSB0"), 0, "/dev/ttyUSB0"},
+        // The tail byte for byte, as other tools (scripts/run) write it.
+        {"tail bytes", Fixed(2) + std::string("\0PORT\x0C/dev/ttyUSB0", 18), 0, "/dev/ttyUSB0"},
+        {"tail without its marker", Fixed(2) + std::string("\x0C/dev/ttyUSB0", 13), 0, "COM2"},
         {"tail after a wrong magic", Fixed(2, 1) + portname::EncodeTail("/dev/ttyUSB0"), 1, "COM2"},
         {"cut tail", Fixed(7) + portname::EncodeTail("/dev/ttyUSB0").substr(0, 10), 0, "COM7"},
     };
@@ -81,6 +84,8 @@ TEST(SettingsFile, WriteTable) {
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         EXPECT_EQ(bytes, c.expected) << c.port;
         EXPECT_EQ(bytes.substr(13, 4), "\x85\x42\xB8\x20");
+        EXPECT_EQ(bytes.substr(17, 5), std::string("\0PORT", 5));
+        EXPECT_EQ(uint8_t(bytes[22]), std::string(c.port).size());
         std::string back;
         EXPECT_EQ(ReadSettingsFile(path, back), 0);
         EXPECT_EQ(back, c.port);

@@ -2,6 +2,8 @@
 
 #include "configurator/core/cntfile.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace gkt {
@@ -31,7 +33,9 @@ void ConsoleStatus::SetProgress(int position) {
     position_ = position;
     if (tty_ && max_ > 0) {
         const int width = 32;
-        const int done = int(long(position) * width / max_);
+        // A position outside 0..max must not make the bar's lengths negative.
+        const long shown = std::clamp<long>(position, 0, max_);
+        const int done = int(shown * width / max_);
         std::printf("\r  [%s%s] %d/%d", std::string(size_t(done), '#').c_str(),
                     std::string(size_t(width - done), '.').c_str(), position, max_);
         std::fflush(stdout);

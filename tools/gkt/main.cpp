@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
         } else if (opt.rfind("--trace=", 0) == 0) {
             options.trace = opt.substr(8);
             ++i;
+        } else if (opt == "--port" || opt == "--trace") {
+            std::fprintf(stderr, "gkt: %s needs a value\n\n%s", opt.c_str(), kUsage);
+            return 2;
         } else {
             std::fprintf(stderr, "gkt: unknown option %s\n\n%s", opt.c_str(), kUsage);
             return 2;
