@@ -104,7 +104,10 @@ start=$(date +%s%N)
 timeout 20 "$gkt" --port ./port program a.cnt > out.txt 2> err.txt; rc=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 wait "$simpid"
-check "vanishing simulator" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Ошибка передачи данных" ] && grep -q "потеряна" err.txt'
+# The simulator closes its side after the 20th reply (the last write of block 1):
+# whether that reply still reaches gkt depends on the scheduling, so the run
+# ends in the write or in the read that follows, each with its message.
+check "vanishing simulator" '[ $rc -eq 1 ] && grep -qx "Ошибка передачи данных1\?" <(tail -1 out.txt) && grep -q "потеряна" err.txt'
 # About 0.4 s; the bound only tells a prompt end from a hang on a loaded machine.
 check "vanishing ends without a hang ($ms ms)" '[ $ms -lt 10000 ]'
 start_sim
