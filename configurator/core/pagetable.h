@@ -1,0 +1,79 @@
+#pragma once
+// The navigation tree's pages by absolute tree index (depth-first, root 0):
+// which panel shows the page, which record of its block it edits, whether it
+// holds configuration data and which live service the controller services
+// thread runs while it is selected. Every rule that depends on the tree index
+// reads this table; no index range is written out anywhere else.
+
+#include <array>
+#include <cstdint>
+
+namespace config {
+
+// The page panels; several indexes share one panel.
+enum class PagePanel : uint8_t {
+    ControllerPicture, // Panel10, index 0
+    Common,            // Panel1
+    Connection,        // Panel5, eight connections
+    ClockTests,        // Panel2
+    Power,             // Panel3
+    ArmInput,          // Panel4
+    SensorPicture,     // Panel7, index 13
+    Input,             // Panel6, eight inputs
+    RelayPicture,      // Panel8, index 22
+    Output,            // Panel9, two relays and five outputs
+};
+
+enum class PageService : uint8_t { None, Pin, Clock, Keys, InputValue };
+
+struct PageInfo {
+    PagePanel panel;
+    int8_t record;       // the connection, input or output record; 0 elsewhere
+    bool holdsData;      // false for the three picture pages
+    PageService service; // what the services thread serves on this page
+};
+
+constexpr int kPageCount = 30;
+
+constexpr std::array<PageInfo, kPageCount> MakePageTable() {
+    std::array<PageInfo, kPageCount> t{};
+    t[0] = {PagePanel::ControllerPicture, 0, false, PageService::None};
+    t[1] = {PagePanel::Common, 0, true, PageService::Pin};
+    for (int i = 0; i < 8; ++i)
+        t[2 + i] = {PagePanel::Connection, int8_t(i), true, PageService::None};
+    t[10] = {PagePanel::ClockTests, 0, true, PageService::Clock};
+    t[11] = {PagePanel::Power, 0, true, PageService::None};
+    t[12] = {PagePanel::ArmInput, 0, true, PageService::Keys};
+    t[13] = {PagePanel::SensorPicture, 0, false, PageService::None};
+    for (int i = 0; i < 8; ++i)
+        t[14 + i] = {PagePanel::Input, int8_t(i), true, PageService::InputValue};
+    t[22] = {PagePanel::RelayPicture, 0, false, PageService::None};
+    for (int i = 0; i < 7; ++i)
+        t[23 + i] = {PagePanel::Output, int8_t(i), true, PageService::None};
+    return t;
+}
+
+inline constexpr std::array<PageInfo, kPageCount> kPageTable = MakePageTable();
+
+constexpr bool IsPageIndex(int index) {
+    return index >= 0 && index < kPageCount;
+}
+// The page of an index; nullptr outside 0 to 29 (-1: nothing selected).
+constexpr const PageInfo* PageAt(int index) {
+    return IsPageIndex(index) ? &kPageTable[size_t(index)] : nullptr;
+}
+constexpr bool PageHoldsData(int index) {
+    return IsPageIndex(index) && kPageTable[size_t(index)].holdsData;
+}
+constexpr PageService ServiceOf(int index) {
+    return IsPageIndex(index) ? kPageTable[size_t(index)].service : PageService::None;
+}
+// The first tree index of a panel (the picture pages, the first connection, ...).
+constexpr int FirstIndexOf(PagePanel panel) {
+    for (int i = 0; i < kPageCount; ++i)
+        if (kPageTable[size_t(i)].panel == panel)
+            return i;
+    return -1;
+}
+
+} // namespace config
