@@ -1,7 +1,7 @@
 #include "configurator/core/cntfile.h"
 
 #include "common/savefile.h"
-#include "link/frame.h"
+#include "common/checksum.h"
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ template <typename Image, typename Fn> void ForEachInFileOrder(Image& image, Fn 
 
 } // namespace
 
-uint8_t CheckByte(const uint8_t* data, size_t size) { return gktlink::LinkChecksum(data, size); }
+uint8_t CheckByte(const uint8_t* data, size_t size) { return checksum::XorComplement(data, size); }
 
 std::string CntFileBytes(const ConfigImage& image) {
     std::string out(kCntHeader);
