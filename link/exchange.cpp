@@ -30,8 +30,8 @@ size_t Exchange(Port& port, const uint8_t* request, size_t length, uint8_t* repl
 }
 
 size_t LinkExchange(Port& port, const char* request, size_t length, size_t expected, char* reply) {
-    return Exchange(port, reinterpret_cast<const uint8_t*>(request), length, reinterpret_cast<uint8_t*>(reply),
-                    std::min(expected, kMaxFrameText), kLinkAttempts);
+    return Exchange(port, reinterpret_cast<const uint8_t*>(request), length,
+                    reinterpret_cast<uint8_t*>(reply), std::min(expected, kMaxFrameText), kLinkAttempts);
 }
 
 bool SendOnly(Port& port, const uint8_t* data, size_t size) {
@@ -82,9 +82,7 @@ LinkResult IdentifyController(Port& port, std::span<const std::string_view> acce
         identity->firmwareId = id;
         identity->state = parsed.value.state;
     }
-    const bool known =
-        std::any_of(accepted.begin(), accepted.end(), [&](std::string_view a) { return a == raw; });
-    if (!known) {
+    if (!IsAcceptedFirmware(accepted, raw)) {
         Fail(status, std::string(text::kVersionPrefix) + id + std::string(text::kVersionSuffix));
         status.SetFirmwareId(id);
         return LinkResult::Failed;
@@ -124,8 +122,9 @@ size_t ReplyLength(const MemoryCommand& c, size_t n) {
     }
 }
 
-LinkResult MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size_t count, uint8_t* destination,
-                      const uint8_t* source, TransferStatus& status, const CancelToken& cancel) {
+LinkResult MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size_t count,
+                      uint8_t* destination, const uint8_t* source, TransferStatus& status,
+                      const CancelToken& cancel) {
     // Fixed buffers for the largest frame; nothing is allocated per chunk.
     uint8_t payload[kMaxFrameBytes];
     char request[kMaxFrameText];
@@ -184,8 +183,8 @@ LinkResult MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size
 
 } // namespace
 
-LinkResult ReadMemory1(Port& port, uint32_t address, size_t count, uint8_t* destination, TransferStatus& status,
-                       const CancelToken& cancel) {
+LinkResult ReadMemory1(Port& port, uint32_t address, size_t count, uint8_t* destination,
+                       TransferStatus& status, const CancelToken& cancel) {
     return MoveMemory(kRead1, port, address, count, destination, nullptr, status, cancel);
 }
 
@@ -194,8 +193,8 @@ LinkResult WriteMemory1(Port& port, uint32_t address, size_t count, const uint8_
     return MoveMemory(kWrite1, port, address, count, nullptr, source, status, cancel);
 }
 
-LinkResult ReadMemory2(Port& port, uint32_t address, size_t count, uint8_t* destination, TransferStatus& status,
-                       const CancelToken& cancel) {
+LinkResult ReadMemory2(Port& port, uint32_t address, size_t count, uint8_t* destination,
+                       TransferStatus& status, const CancelToken& cancel) {
     return MoveMemory(kRead2, port, address, count, destination, nullptr, status, cancel);
 }
 

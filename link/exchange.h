@@ -79,12 +79,12 @@ LinkResult IdentifyController(Port& port, std::span<const std::string_view> acce
 // writes), with progress maximum count and the position after every chunk.
 // A failure stops at the failing chunk; what was moved before stays. The
 // cancel token is looked at before every chunk.
-LinkResult ReadMemory1(Port& port, uint32_t address, size_t count, uint8_t* destination, TransferStatus& status,
-                       const CancelToken& cancel = NeverCancelled());
+LinkResult ReadMemory1(Port& port, uint32_t address, size_t count, uint8_t* destination,
+                       TransferStatus& status, const CancelToken& cancel = NeverCancelled());
 LinkResult WriteMemory1(Port& port, uint32_t address, size_t count, const uint8_t* source,
                         TransferStatus& status, const CancelToken& cancel = NeverCancelled());
-LinkResult ReadMemory2(Port& port, uint32_t address, size_t count, uint8_t* destination, TransferStatus& status,
-                       const CancelToken& cancel = NeverCancelled());
+LinkResult ReadMemory2(Port& port, uint32_t address, size_t count, uint8_t* destination,
+                       TransferStatus& status, const CancelToken& cancel = NeverCancelled());
 LinkResult WriteMemory2(Port& port, uint32_t address, size_t count, const uint8_t* source,
                         TransferStatus& status, const CancelToken& cancel = NeverCancelled());
 

@@ -10,31 +10,21 @@
 
 #include "configurator/core/block.h"
 #include "link/port.h"
+#include "link/transfer.h"
 #include "link/transferstatus.h"
 
-#include <cstdint>
-#include <functional>
-
 namespace config {
-
-enum class TransferMode : uint8_t { Read = 0, Program = 1, Compare = 2 };
-
-enum class TransferOutcome {
-    Success,     // programmed and verified, read, or the same
-    PortNotOpen, // "Указанный COM порт не найден"; nothing sent
-    LinkFailed,  // no controller, identifier refused, or a memory command failed
-    Mismatch,    // programming: a block read back differs
-    Different,   // comparing: the controller's configuration differs
-    Cancelled,   // the terminate check asked to stop; no final message
-};
 
 // Runs one transfer. Program and compare set the controller-owned byte of the
 // image to 0 once the controller is identified. A read replaces the image only
 // when all four blocks were read; a failed read leaves it as it was.
-// terminated is asked between two exchanges; when it gives true the run
-// stops at once (the window is closing).
-TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, gktlink::Port& port,
-                                         gktlink::TransferStatus& status,
-                                         const std::function<bool()>& terminated = {});
+// cancel is looked at between two exchanges; once set the run stops at once
+// (the window is closing, gkt got SIGINT) with no final message.
+// Outcomes: Success, PortNotOpen, LinkFailed, Mismatch (program), Different
+// (compare), Cancelled.
+gktlink::TransferOutcome
+RunConfigurationTransfer(gktlink::TransferMode mode, ConfigImage& image, gktlink::Port& port,
+                         gktlink::TransferStatus& status,
+                         const gktlink::CancelToken& cancel = gktlink::NeverCancelled());
 
 } // namespace config

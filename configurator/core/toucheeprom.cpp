@@ -1,7 +1,7 @@
 #include "configurator/core/toucheeprom.h"
 
-#include "configurator/core/layout.h"
 #include "common/hex.h"
+#include "configurator/core/layout.h"
 
 #include <algorithm>
 
@@ -9,7 +9,9 @@ namespace Toucheeprom {
 
 using config::F;
 
-void SetDefaults(KeysBlock& b) { b.bytes.fill(0); }
+void SetDefaults(KeysBlock& b) {
+    b.bytes.fill(0);
+}
 
 void SetKeyCode(KeysBlock& b, int record, std::string_view text) {
     uint8_t* code = b.data() + config::ByteOffset(F::KeyCode, record);

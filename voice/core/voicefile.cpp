@@ -1,7 +1,7 @@
 #include "voice/core/voicefile.h"
 
-#include "common/savefile.h"
 #include "common/checksum.h"
+#include "common/savefile.h"
 
 #include <cerrno>
 #include <cstring>
