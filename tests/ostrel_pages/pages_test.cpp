@@ -310,7 +310,8 @@ class PagesTest : public QObject {
         QCOMPARE(W<QLineEdit>("MaskEditPassword")->text(), QStringLiteral("TOLVEKRA"));
         QCOMPARE(W<QLineEdit>("MaskEditDTMFPass")->text(), QStringLiteral("5917"));
         QCOMPARE(W<QLineEdit>("MaskEditPIN")->text(), QStringLiteral("37"));
-        QCOMPARE(W<QLineEdit>("MaskEditPIN")->displayText(), QStringLiteral("##") // one "#" per digit of "37");
+        // One "#" for each digit the PIN holds ("37").
+        QCOMPARE(W<QLineEdit>("MaskEditPIN")->displayText(), QStringLiteral("##"));
         QVERIFY(W<QCheckBox>("CheckBoxACK")->isChecked());
         QCOMPARE(W<QComboBox>("ComboBoxDialPriority")->currentIndex(), 0);
 
