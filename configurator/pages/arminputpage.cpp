@@ -113,17 +113,11 @@ ArmInputPage::ArmInputPage(PageContext& context) : PageKind(context, "Panel4") {
                                                "ComboBoxDisarmToRele3", "ComboBoxDisarmToRele4"};
     static const F armFields[4] = {F::ArmReactionRelay1, F::ArmReactionRelay2, F::ArmReactionOutput1,
                                    F::ArmReactionOutput2};
-    static const F disarmFields[4] = {F::DisarmReactionRelay1, F::DisarmReactionRelay2, F::DisarmReactionOutput1,
-                                      F::DisarmReactionOutput2};
-    QComboBox* armLists[4];
-    QComboBox* disarmLists[4];
+    static const F disarmFields[4] = {F::DisarmReactionRelay1, F::DisarmReactionRelay2,
+                                      F::DisarmReactionOutput1, F::DisarmReactionOutput2};
     auto* reactions = Tight(new QHBoxLayout, 0);
-    reactions->addWidget(ReactionGroup("При переходе в реж. ОХРАНА ", armLists, armNames));
-    reactions->addWidget(ReactionGroup(" Переход в НАБЛЮДЕНИЕ ", disarmLists, disarmNames));
-    for (int i = 0; i < 4; ++i) {
-        Bind(armLists[i], armFields[i]);
-        Bind(disarmLists[i], disarmFields[i]);
-    }
+    reactions->addWidget(ReactionLists("При переходе в реж. ОХРАНА ", armNames, armFields));
+    reactions->addWidget(ReactionLists(" Переход в НАБЛЮДЕНИЕ ", disarmNames, disarmFields));
     page->addLayout(reactions);
 
     auto* hint = Bind(List("ComboBoxADHint", config::items::ReportKeyName()), F::ReportKeyName);
@@ -233,7 +227,8 @@ bool ArmInputPage::eventFilter(QObject* watched, QEvent* event) {
                 dragRow_ = stringGrid1_->columnAt(at.x()) == kNumberColumn ? stringGrid1_->rowAt(at.y()) : -1;
                 if (dragRow_ >= 0)
                     stringGrid1_->viewport()->setCursor(Qt::ClosedHandCursor);
-            } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && dragRow_ >= 0) {
+            } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+                       dragRow_ >= 0) {
                 const int from = dragRow_;
                 const int to = stringGrid1_->rowAt(at.y());
                 dragRow_ = -1;
@@ -286,7 +281,8 @@ KeyRegistration ArmInputPage::RegisterKey(const QString& keyText) {
     for (int row = 1; row <= kKeyRows; ++row)
         if (KeyCodeCell(row) == keyText) {
             context_.warn(QStringLiteral("Регистрация ключей Touch Memory"),
-                          QStringLiteral("Ключ с кодом: ") + keyText + QStringLiteral(", уже внесен в таблицу"));
+                          QStringLiteral("Ключ с кодом: ") + keyText +
+                              QStringLiteral(", уже внесен в таблицу"));
             return KeyRegistration::AlreadyInTable;
         }
     const QString empty(16, QLatin1Char(' '));

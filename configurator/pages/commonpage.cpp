@@ -47,11 +47,12 @@ CommonPage::CommonPage(PageContext& context) : PageKind(context, "Panel1") {
     for (QLineEdit* e : {password, dtmf, pin})
         e->setFixedWidth(90);
     smsCentre->setFixedWidth(150);
-    auto* smsOnlyList =
-        Bind(Check("CheckBoxControlOnlyList", "SMS управление только с телефонов из списка"), F::SmsOnlyFromList);
+    auto* smsOnlyList = Bind(Check("CheckBoxControlOnlyList", "SMS управление только с телефонов из списка"),
+                             F::SmsOnlyFromList);
     auto* ack = Bind(Check("CheckBoxACK", "Всегда пдтверждать выполнение SMS команды"), F::AlwaysAcknowledge);
-    auto* dtmfOnlyList = Bind(Check("CheckBoxDTMFControlOnlyList", "DTMF управление только с телефонов из списка"),
-                              F::DtmfOnlyFromList);
+    auto* dtmfOnlyList =
+        Bind(Check("CheckBoxDTMFControlOnlyList", "DTMF управление только с телефонов из списка"),
+             F::DtmfOnlyFromList);
     auto* button1 = Named(new QPushButton(QStringLiteral("Установить")), "Button1");
     button1->setToolTip(QStringLiteral("Установить PIN-код и попытаться зарегистрироваться в сети"));
     button1->setStatusTip(button1->toolTip());

@@ -64,9 +64,9 @@ ConnectionPage::ConnectionPage(PageContext& context) : PageKind(context, "Panel5
     comboBoxVoiceData_ = List("ComboBoxVoiceData", items::ConnectionType());
     auto* hidden = Named(new QWidget(panel_), "HiddenConnectionControls");
     auto* hl = Tight(new QHBoxLayout(hidden), 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{Caption("Приоритет"), Caption("транспорта"),
-                                                      transportPriority, Caption("Тип соединения"),
-                                                      comboBoxVoiceData_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Caption("Приоритет"), Caption("транспорта"), transportPriority,
+                                         Caption("Тип соединения"), comboBoxVoiceData_}) {
         hl->addWidget(w);
         w->setEnabled(false);
     }

@@ -44,11 +44,14 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
 
     auto* names = Tight(new QGridLayout, 0);
     names->setVerticalSpacing(2);
-    auto* name = Bind(NameList("ComboBoxSensName", {"SENSOR1", "ZONE1", "DOOR", "WINDOW", "HALL"}), F::InputName);
-    auto* active = Bind(NameList("ComboBoxSensActSt", {"ON", "OFF", "OPEN", "CLOSE", "MOVE", "SMOKE", "CLEAR"}),
-                        F::ActiveStateName);
-    auto* passive = Bind(NameList("ComboBoxSensPassSt", {"ON", "OFF", "OPEN", "CLOSE", "MOVE", "SMOKE", "CLEAR"}),
-                         F::PassiveStateName);
+    auto* name =
+        Bind(NameList("ComboBoxSensName", {"SENSOR1", "ZONE1", "DOOR", "WINDOW", "HALL"}), F::InputName);
+    auto* active =
+        Bind(NameList("ComboBoxSensActSt", {"ON", "OFF", "OPEN", "CLOSE", "MOVE", "SMOKE", "CLEAR"}),
+             F::ActiveStateName);
+    auto* passive =
+        Bind(NameList("ComboBoxSensPassSt", {"ON", "OFF", "OPEN", "CLOSE", "MOVE", "SMOKE", "CLEAR"}),
+             F::PassiveStateName);
     for (QComboBox* c : {name, active, passive})
         c->setFixedWidth(100);
     AddRow(names, 0, Caption("Название входа"), name);
@@ -93,16 +96,18 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
     averageRow->addWidget(average);
     timing->addLayout(averageRow, 0, 0, 1, 2);
     timing->addWidget(
-        Caption("Задержка выдачи сигнального сообщения\nи управления выходами при активизации входа, С"), 1, 0);
+        Caption("Задержка выдачи сигнального сообщения\nи управления выходами при активизации входа, С"), 1,
+        0);
     timing->addWidget(alarmDelay, 1, 1, Qt::AlignLeft);
     timing->addWidget(Caption("Время восстановления опроса\nдатчика после срабатывания, Мин"), 2, 0);
     timing->addWidget(recovery, 2, 1, Qt::AlignLeft);
     timing->setColumnStretch(0, 1);
     page->addLayout(timing);
 
-    page->addWidget(
-        Bind(Check("CheckBoxReleToAlarm", "Все выходы/реле управляется тревожным событием"), F::OutputsOnAlarm));
-    checkBoxListen_ = Bind(Check("CheckBoxListen", "Устанавливать соединение по номеру 1 из списка"), F::Listen);
+    page->addWidget(Bind(Check("CheckBoxReleToAlarm", "Все выходы/реле управляется тревожным событием"),
+                         F::OutputsOnAlarm));
+    checkBoxListen_ =
+        Bind(Check("CheckBoxListen", "Устанавливать соединение по номеру 1 из списка"), F::Listen);
     page->addWidget(checkBoxListen_);
 
     auto* zone = Group(" Границы тревожной зоны ");
@@ -145,17 +150,11 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
                                              "ComboBoxPassRele4"};
     static const F actFields[4] = {F::ActiveReactionRelay1, F::ActiveReactionRelay2, F::ActiveReactionOutput1,
                                    F::ActiveReactionOutput2};
-    static const F passFields[4] = {F::PassiveReactionRelay1, F::PassiveReactionRelay2, F::PassiveReactionOutput1,
-                                    F::PassiveReactionOutput2};
-    QComboBox* actLists[4];
-    QComboBox* passLists[4];
+    static const F passFields[4] = {F::PassiveReactionRelay1, F::PassiveReactionRelay2,
+                                    F::PassiveReactionOutput1, F::PassiveReactionOutput2};
     auto* reactions = Tight(new QHBoxLayout, 0);
-    reactions->addWidget(ReactionGroup(" При переходе в акт. сост. ", actLists, actNames));
-    reactions->addWidget(ReactionGroup(" При переходе в пасс. сост. ", passLists, passNames));
-    for (int i = 0; i < 4; ++i) {
-        Bind(actLists[i], actFields[i]);
-        Bind(passLists[i], passFields[i]);
-    }
+    reactions->addWidget(ReactionLists(" При переходе в акт. сост. ", actNames, actFields));
+    reactions->addWidget(ReactionLists(" При переходе в пасс. сост. ", passNames, passFields));
     page->addLayout(reactions);
     page->addStretch();
     SetPageFont();
@@ -189,9 +188,9 @@ void InputPage::ButtonVoltPercClick() {
 }
 
 void InputPage::UpdateCurrentValueColour() {
-    currentValueColour_ =
-        config::CurrentValueColour(comboBoxSensActLevel_->currentIndex(), progressBarCurrentVal_->value(),
-                                   trackBarLoBarrier_->value(), trackBarHiBarrier_->value(), currentValueColour_);
+    currentValueColour_ = config::CurrentValueColour(
+        comboBoxSensActLevel_->currentIndex(), progressBarCurrentVal_->value(), trackBarLoBarrier_->value(),
+        trackBarHiBarrier_->value(), currentValueColour_);
     const QColor colour = currentValueColour_ == config::ZoneColour::Red
                               ? QColor(Qt::red)
                               : context_.pageArea->palette().color(QPalette::Button);

@@ -33,8 +33,8 @@ OutputPage::OutputPage(PageContext& context) : PageKind(context, "Panel9") {
     head->addStretch();
     page->addLayout(head);
 
-    auto* releName =
-        Bind(NameList("ComboBoxReleName", {"RELAY", "OUT", "HEATER", "LAMP", "LOCK", "MOTOR"}), F::OutputName);
+    auto* releName = Bind(NameList("ComboBoxReleName", {"RELAY", "OUT", "HEATER", "LAMP", "LOCK", "MOTOR"}),
+                          F::OutputName);
     releName->setFixedWidth(100);
     auto* name = Tight(new QHBoxLayout, 0);
     name->addWidget(Caption("Название"));
@@ -56,7 +56,8 @@ OutputPage::OutputPage(PageContext& context) : PageKind(context, "Panel9") {
     connect(radioButtonRelePulse_, &QRadioButton::toggled, this, [this] { RadioButtonReleLevelClick(); });
     page->addWidget(kind);
 
-    page->addWidget(Bind(Check("CheckBoxSMSControlEn", "Разрешено управлять командами по SMS"), F::SmsControl));
+    page->addWidget(
+        Bind(Check("CheckBoxSMSControlEn", "Разрешено управлять командами по SMS"), F::SmsControl));
     page->addWidget(Bind(Check("CheckBoxDTMFControlEn", "Разрешено управлять по DTMF"), F::DtmfControl));
     page->addWidget(Bind(Check("CheckBoxReleInversion", "Инверсия выхода"), F::Inverted));
     page->addStretch();

@@ -170,7 +170,8 @@ void ShowBound(const Binding& b, const config::ConfigImage& image, int pageRecor
     }
     case Show::DigitsU:
     case Show::DigitsS:
-        SetTextOf(b.control, ToQ(config::DecodeDigits(bytes, config::ByteWidth(b.field), d.show == Show::DigitsS)));
+        SetTextOf(b.control,
+                  ToQ(config::DecodeDigits(bytes, config::ByteWidth(b.field), d.show == Show::DigitsS)));
         return;
     case Show::Password:
         SetTextOf(b.control, ToQ(Eeprom::GetSmsPassword(image.settings)));
@@ -192,7 +193,8 @@ void StoreBound(const Binding& b, config::ConfigImage& image, int pageRecord) {
     uint8_t* bytes = block + config::ByteOffset(b.field, record);
     switch (d.show) {
     case Show::Flag:
-        config::SetBits(block, b.field, static_cast<const QCheckBox*>(b.control)->isChecked() ? 1u : 0u, record);
+        config::SetBits(block, b.field, static_cast<const QCheckBox*>(b.control)->isChecked() ? 1u : 0u,
+                        record);
         return;
     case Show::List:
         config::SetBits(block, b.field, ListCode(static_cast<const QComboBox*>(b.control)), record);
@@ -212,7 +214,8 @@ void StoreBound(const Binding& b, config::ConfigImage& image, int pageRecord) {
     }
     case Show::DigitsU:
     case Show::DigitsS:
-        config::EncodeDigits(bytes, config::ByteWidth(b.field), ToUtf8(TextOf(b.control)), d.show == Show::DigitsS);
+        config::EncodeDigits(bytes, config::ByteWidth(b.field), ToUtf8(TextOf(b.control)),
+                             d.show == Show::DigitsS);
         return;
     case Show::Password:
         Eeprom::SetSmsPassword(image.settings, ToUtf8(TextOf(b.control)));

@@ -2,6 +2,8 @@
 
 #include "configurator/pages/pagewidgets.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QWidget>
 
 namespace pages {
@@ -20,6 +22,15 @@ PageKind::PageKind(PageContext& context, const char* panelName)
         " background-color: palette(window); }"));
     panel_->setGeometry(context.pageArea->rect());
     panel_->show();
+}
+
+QGroupBox* PageKind::ReactionLists(const char* caption, const char* const (&names)[4],
+                                   const config::F (&fields)[4]) {
+    QComboBox* lists[4];
+    QGroupBox* group = pagewidgets::ReactionGroup(caption, lists, names);
+    for (int i = 0; i < 4; ++i)
+        Bind(lists[i], fields[i]);
+    return group;
 }
 
 void PageKind::SetPageFont() {

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QDateTime;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -49,6 +50,10 @@ class PageKind : public QObject {
         bindings_.push_back({control, field, fixedRecord});
         return control;
     }
+    // A group of the four reaction lists (relays 1, 2, outputs 1, 2), each
+    // bound to its field.
+    QGroupBox* ReactionLists(const char* caption, const char* const (&names)[4],
+                             const config::F (&fields)[4]);
     // The pages' small face, set on every control once the panel is built.
     void SetPageFont();
 

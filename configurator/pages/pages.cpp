@@ -73,24 +73,51 @@ void TPages::ShowWarning(const QString& caption, const QString& text) {
     QMessageBox::warning(pageArea_->window(), caption, text, QMessageBox::Ok);
 }
 
-void TPages::PrepareKeyTable() { armInput_->PrepareKeyTable(); }
-void TPages::UpdateBarrierLabels() { input_->UpdateBarrierLabels(); }
-void TPages::UpdateCurrentValueColour() { input_->UpdateCurrentValueColour(); }
-bool TPages::Button2MouseDown() { return clock_->Button2MouseDown(); }
-void TPages::Button3Click() { clock_->Button3Click(); }
-void TPages::Button1Click() { common_->Button1Click(); }
-void TPages::ButtonVoltPercClick() { input_->ButtonVoltPercClick(); }
-void TPages::Label22Click() { armInput_->Label22Click(); }
-void TPages::SetCurrentValue(int value) { input_->SetCurrentValue(value); }
+void TPages::PrepareKeyTable() {
+    armInput_->PrepareKeyTable();
+}
+void TPages::UpdateBarrierLabels() {
+    input_->UpdateBarrierLabels();
+}
+void TPages::UpdateCurrentValueColour() {
+    input_->UpdateCurrentValueColour();
+}
+bool TPages::Button2MouseDown() {
+    return clock_->Button2MouseDown();
+}
+void TPages::Button3Click() {
+    clock_->Button3Click();
+}
+void TPages::Button1Click() {
+    common_->Button1Click();
+}
+void TPages::ButtonVoltPercClick() {
+    input_->ButtonVoltPercClick();
+}
+void TPages::Label22Click() {
+    armInput_->Label22Click();
+}
+void TPages::SetCurrentValue(int value) {
+    input_->SetCurrentValue(value);
+}
 void TPages::ShowControllerClock(int day, int month, int year, int hour, int minute) {
     clock_->ShowControllerClock(day, month, year, hour, minute);
 }
-void TPages::ShowComputerClock(const QDateTime& now) { clock_->ShowComputerClock(now); }
-TPages::KeyRegistration TPages::RegisterKey(const QString& keyText) { return armInput_->RegisterKey(keyText); }
-QString TPages::KeyCodeCell(int row) const { return armInput_->KeyCodeCell(row); }
-QString TPages::UserNameCell(int row) const { return armInput_->UserNameCell(row); }
+void TPages::ShowComputerClock(const QDateTime& now) {
+    clock_->ShowComputerClock(now);
+}
+TPages::KeyRegistration TPages::RegisterKey(const QString& keyText) {
+    return armInput_->RegisterKey(keyText);
+}
+QString TPages::KeyCodeCell(int row) const {
+    return armInput_->KeyCodeCell(row);
+}
+QString TPages::UserNameCell(int row) const {
+    return armInput_->UserNameCell(row);
+}
 
 QColor TPages::CurrentValueColour() const {
-    return input_->CurrentValueColour() == config::ZoneColour::Red ? QColor(Qt::red)
-                                                                   : pageArea_->palette().color(QPalette::Button);
+    return input_->CurrentValueColour() == config::ZoneColour::Red
+               ? QColor(Qt::red)
+               : pageArea_->palette().color(QPalette::Button);
 }

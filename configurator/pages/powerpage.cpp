@@ -19,9 +19,10 @@ PowerPage::PowerPage(PageContext& context) : PageKind(context, "Panel3") {
 
     auto* power = Group(" Внешнее питание ");
     auto* pg = Tight(new QGridLayout(power), 6);
-    auto* fault = Bind(Check("CheckBoxExtPowerFault", "Формировать сообщение при падении"), F::PowerFailMessage);
-    auto* restore =
-        Bind(Check("CheckBoxExtPowerRec", "Формировать сообщение при восстановлении"), F::PowerRestoreMessage);
+    auto* fault =
+        Bind(Check("CheckBoxExtPowerFault", "Формировать сообщение при падении"), F::PowerFailMessage);
+    auto* restore = Bind(Check("CheckBoxExtPowerRec", "Формировать сообщение при восстановлении"),
+                         F::PowerRestoreMessage);
     auto* average = Bind(List("ComboBoxPowerSignAverTime", items::PowerAverageTime()), F::PowerAverageTime);
     auto* interval = Bind(List("ComboBoxRecoveryTime", items::PowerInterval()), F::PowerMessageInterval);
     for (QComboBox* c : {average, interval})
@@ -45,11 +46,12 @@ PowerPage::PowerPage(PageContext& context) : PageKind(context, "Panel3") {
 
     auto* leds = Group(" Индикация ");
     auto* lg = Tight(new QVBoxLayout(leds), 6);
+    lg->addWidget(Bind(Check("CheckBoxIn8QualLev", "Индикатор IN8 показывает уровень принимаемого сигнала"),
+                       F::In8SignalLevel));
     lg->addWidget(
-        Bind(Check("CheckBoxIn8QualLev", "Индикатор IN8 показывает уровень принимаемого сигнала"), F::In8SignalLevel));
-    lg->addWidget(Bind(Check("CheckBoxAllLedsDis", "Выключить все индикаторы, кроме POWER/NET и ARM"), F::LedsOff));
-    lg->addWidget(
-        Bind(Check("CheckBoxActSvStBlinkEn", "Показывать прошедшую активность входов вспышками"), F::ActivityBlink));
+        Bind(Check("CheckBoxAllLedsDis", "Выключить все индикаторы, кроме POWER/NET и ARM"), F::LedsOff));
+    lg->addWidget(Bind(Check("CheckBoxActSvStBlinkEn", "Показывать прошедшую активность входов вспышками"),
+                       F::ActivityBlink));
     page->addWidget(leds);
     page->addStretch();
     SetPageFont();

@@ -871,7 +871,6 @@ class PagesTest : public QObject {
         QTRY_VERIFY(!requests_.clockEditActive);
     }
 
-
     // Every data page through the page table and its bindings: shown from an
     // unusual image, stored into a cleared one, each field comes back equal.
     void everyPageStoresWhatItShowed() {
@@ -895,7 +894,8 @@ class PagesTest : public QObject {
                 if (d.group == config::Group::Key && r >= 8)
                     continue; // the table shows records 0 to 7
                 QVERIFY2(config::FieldValueText(out, d.id, r) == config::FieldValueText(unusual, d.id, r),
-                         qPrintable(QString::fromStdString(std::string(d.name)) + QStringLiteral(" record %1").arg(r)));
+                         qPrintable(QString::fromStdString(std::string(d.name)) +
+                                    QStringLiteral(" record %1").arg(r)));
             }
         }
     }
@@ -906,11 +906,16 @@ class PagesTest : public QObject {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << "" << "" << QByteArray("\xFF\xFF\xFF\xFF", 4);
-        QTest::newRow("factory 37") << "37" << "37" << QByteArray("\x37\xFF\xFF\xFF", 4);
-        QTest::newRow("eight digits") << "12345678" << "12345678" << QByteArray("\x12\x34\x56\x78", 4);
-        QTest::newRow("letters refused") << "1a2b" << "12" << QByteArray("\x12\xFF\xFF\xFF", 4);
-        QTest::newRow("ninth digit refused") << "123456789" << "12345678" << QByteArray("\x12\x34\x56\x78", 4);
+        QTest::newRow("empty") << ""
+                               << "" << QByteArray("\xFF\xFF\xFF\xFF", 4);
+        QTest::newRow("factory 37") << "37"
+                                    << "37" << QByteArray("\x37\xFF\xFF\xFF", 4);
+        QTest::newRow("eight digits") << "12345678"
+                                      << "12345678" << QByteArray("\x12\x34\x56\x78", 4);
+        QTest::newRow("letters refused") << "1a2b"
+                                         << "12" << QByteArray("\x12\xFF\xFF\xFF", 4);
+        QTest::newRow("ninth digit refused") << "123456789"
+                                             << "12345678" << QByteArray("\x12\x34\x56\x78", 4);
     }
     void pinShowsItsDigits() {
         QFETCH(QString, typed);
@@ -992,7 +997,8 @@ class PagesTest : public QObject {
             QCOMPARE(pages_->KeyCodeCell(r), QString(16, QLatin1Char(order[r - 1])));
         }
         // A press on a key code cell drags nothing.
-        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 1)).center());
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, numberCell(3));
         QCOMPARE(pages_->KeyCodeCell(1), QString(16, QLatin1Char('1')));
         // Released on its own row: nothing moves.
@@ -1011,9 +1017,10 @@ class PagesTest : public QObject {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
-        for (const char* name : {"ComboBoxSensName", "ComboBoxSensActSt", "ComboBoxReleName", "UserNameEditor",
-                                 "MaskEditPassword"}) {
-            const bool masked = QByteArray(name) == "UserNameEditor" || QByteArray(name) == "MaskEditPassword";
+        for (const char* name : {"ComboBoxSensName", "ComboBoxSensActSt", "ComboBoxReleName",
+                                 "UserNameEditor", "MaskEditPassword"}) {
+            const bool masked =
+                QByteArray(name) == "UserNameEditor" || QByteArray(name) == "MaskEditPassword";
             QTest::newRow(qPrintable(QStringLiteral("%1 Ж").arg(name))) << name << "Ж" << true;
             QTest::newRow(qPrintable(QStringLiteral("%1 中").arg(name))) << name << "中" << false;
             QTest::newRow(qPrintable(QStringLiteral("%1 ő").arg(name))) << name << "ő" << false;
@@ -1048,8 +1055,8 @@ class PagesTest : public QObject {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QApplication::sendEvent(edit, &press);
         }
-        QCOMPARE(edit->text().trimmed(), accepted ? QStringLiteral("A") + typed + QStringLiteral("B")
-                                                  : QStringLiteral("AB"));
+        QCOMPARE(edit->text().trimmed(),
+                 accepted ? QStringLiteral("A") + typed + QStringLiteral("B") : QStringLiteral("AB"));
         QVERIFY(pagefields::Cp1251Validator::Holds(edit->text()));
     }
 
