@@ -54,6 +54,9 @@ check "stereo message" 'grep -q "Используйте только WAV фай�
 check "file unchanged" 'cmp -s v.vce before.vce'
 "$gkt" vce import v.vce 4 missing.wav 2> err.txt; check "missing wav exits 2" '[ $? -eq 2 ]'
 check "missing wav message" 'grep -q "Невозможно открыть файл" err.txt'
+mkdir folder.wav
+"$gkt" vce import v.vce 4 folder.wav 2> err.txt; check "folder as wav exits 2" '[ $? -eq 2 ]'
+check "folder as wav cannot be opened" '[ "$(cat err.txt)" = "gkt: folder.wav: Невозможно открыть файл" ]'
 
 "$gkt" vce import v.vce 5 long.wav > out.txt 2> err.txt; check "long exits 0" '[ $? -eq 0 ]'
 check "truncation announced" 'grep -q "Фрагмент будет урезан." err.txt'
