@@ -45,6 +45,11 @@ check "bad file message" 'grep -q "Неизвестный формат файл�
 check "missing message" 'grep -q "Невозможно открыть файл" err.txt'
 "$gkt" cnt new no/such/dir.cnt 2> err.txt; check "unwritable exits 2" '[ $? -eq 2 ]'
 check "unwritable message" 'grep -q "Невозможно сохранить файл" err.txt'
+# The longest names a folder allows are saved, and saved again over themselves.
+long=$(printf 'к%.0s' $(seq 125))x.cnt # 255 bytes
+for n in 1 2; do "$gkt" cnt new "$long" 2> err.txt; check "255-byte name saved ($n)" '[ $? -eq 0 ] && [ ! -s err.txt ]'; done
+check "255-byte name dumps" '"$gkt" cnt dump "$long" | cmp -s - dump.txt'
+check "no temporary left" '[ "$(ls | grep -c tmp)" = 0 ]'
 "$gkt" cnt --help | grep -q "gkt cnt new"; check "help" '[ $? -eq 0 ]'
 "$gkt" cnt bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
 "$gkt" --port 2> err.txt; check "option without its value exits 2" '[ $? -eq 2 ]'
