@@ -20,6 +20,14 @@ check "wait" 'grep -qx "connections.Connection8.SmsWaitTime = 16 Мин." dump.t
 check "first line" '[ "$(head -1 dump.txt)" = "settings.Input1.AverageTime = 60 мСек." ]'
 check "last line" '[ "$(tail -1 dump.txt)" = "keys.Key16.UserName = \"\"" ]'
 
+# Output that cannot be written is an error, never a silent success.
+"$gkt" cnt dump f.cnt > /dev/full 2> err.txt; check "dump to a full disk exits 2" '[ $? -eq 2 ]'
+check "dump to a full disk says so" 'grep -qx "gkt: cannot write the output: No space left on device" err.txt'
+"$gkt" cnt dump f.cnt >&- 2> err.txt; check "dump to a closed output exits 2" '[ $? -eq 2 ]'
+check "dump to a closed output says so" 'grep -q "^gkt: cannot write the output" err.txt'
+"$gkt" --help > /dev/full 2> err.txt; check "help to a full disk exits 2" '[ $? -eq 2 ] && [ -s err.txt ]'
+"$gkt" cnt new quiet.cnt >&-; check "nothing to write, nothing lost" '[ $? -eq 0 ]'
+
 "$gkt" cnt diff f.cnt f.cnt > same.txt; check "equal files exit 0" '[ $? -eq 0 ] && [ ! -s same.txt ]'
 # Change the PIN (settings byte 81 at file offset 116) and fix the check byte.
 python3 - <<'PY'

@@ -7,6 +7,7 @@
 #include "link/exchange.h"
 #include "link/texts.h"
 #include "tools/gkt/console.h"
+#include "tools/gkt/interrupt.h"
 
 #include <cstdio>
 #include <memory>
@@ -32,7 +33,10 @@ const char* const kLinkHelp =
     "Each status text is printed as the progress dialog shows it, with the\n"
     "progress of each block. --trace FILE writes every character sent and\n"
     "received, time-stamped, in hexadecimal.\n"
-    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error.\n";
+    "Ctrl-C or SIGTERM stops a transfer between two exchanges; a second one ends\n"
+    "gkt at once.\n"
+    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error,\n"
+    "130 (Ctrl-C) or 143 (SIGTERM) transfer stopped by the signal.\n";
 
 bool IsLinkCommand(const std::string& command) {
     return command == "identify" || command == "program" || command == "read" || command == "compare";
@@ -60,6 +64,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
     if ((command == "program" || command == "compare") && !LoadCnt(args[0], image))
         return 2;
 
+    TransferInterrupt interrupt;
     ToolPort toolPort;
     if (!toolPort.Open(options))
         return 2;
@@ -80,6 +85,10 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             if (!identity.firmwareId.empty())
                 std::printf("firmware \"%s\", state %d\n", identity.firmwareId.c_str(), identity.state);
             exitCode = r == gktlink::kLinkOk ? 0 : 1;
+            if (interrupt.Requested()) {
+                status.SetStatus(kInterruptedText, gktlink::StatusColour::Red);
+                exitCode = interrupt.ExitStatus();
+            }
         }
     } else {
         config::TransferMode mode = config::TransferMode::Read;
@@ -89,16 +98,22 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
         } else if (command == "compare") {
             mode = config::TransferMode::Compare;
         }
-        const config::TransferOutcome outcome = config::RunConfigurationTransfer(mode, image, *port, status);
+        const config::TransferOutcome outcome =
+            config::RunConfigurationTransfer(mode, image, *port, status, interrupt.TerminateCheck());
         status.EndProgress();
         exitCode = outcome == config::TransferOutcome::Success ? 0 : 1;
+        if (outcome == config::TransferOutcome::Cancelled) {
+            status.SetStatus(kInterruptedText, gktlink::StatusColour::Red);
+            exitCode = interrupt.ExitStatus();
+        }
         if (outcome == config::TransferOutcome::Success && mode == config::TransferMode::Read &&
             config::SaveConfiguration(image, args[0]) != config::kCntOk) {
             std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", args[0].c_str());
             exitCode = 2;
         }
     }
-    toolPort.Close();
+    if (!toolPort.Close() && exitCode < 2)
+        exitCode = 2;
     return exitCode;
 }
 

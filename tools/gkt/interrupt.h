@@ -1,0 +1,38 @@
+#pragma once
+// Ctrl-C (SIGINT) and SIGTERM during a controller transfer. The first signal
+// asks the transfer to stop between two exchanges, so the controller is left
+// as after a Cancel in the windows: a voice run leaves the fast mode once the
+// line has been quiet for a while. A second signal ends gkt at once.
+//
+// The handler only sets lock-free atomics; everything else happens in the
+// transfer's own checks.
+
+#include <atomic>
+#include <functional>
+
+namespace gkt {
+
+class TransferInterrupt {
+  public:
+    // Catches the two signals while the object lives. A signal that was set to
+    // be ignored when gkt started (a background job of a shell without job
+    // control) stays ignored. cancel, when given, is set by the first signal
+    // too (the voice transfer's cancel flag).
+    explicit TransferInterrupt(std::atomic<bool>* cancel = nullptr);
+    ~TransferInterrupt();
+    TransferInterrupt(const TransferInterrupt&) = delete;
+    TransferInterrupt& operator=(const TransferInterrupt&) = delete;
+
+    // The configuration transfer's terminate check: true once a signal came.
+    std::function<bool()> TerminateCheck() const;
+    bool Requested() const;
+    // The exit status of an interrupted transfer: 128 + the signal's number
+    // (130 for Ctrl-C, 143 for SIGTERM), as a shell reports a program that
+    // signal ended.
+    int ExitStatus() const;
+};
+
+// The status text of a transfer stopped by the user.
+extern const char* const kInterruptedText;
+
+} // namespace gkt
