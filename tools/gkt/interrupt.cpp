@@ -31,8 +31,6 @@ extern "C" void OnSignal(int sig) {
 
 } // namespace
 
-const char* const kInterruptedText = voice::text::kCancelled;
-
 TransferInterrupt::TransferInterrupt(std::atomic<bool>* cancel) {
     signalled = 0;
     cancelFlag = cancel;
@@ -65,6 +63,14 @@ bool TransferInterrupt::Requested() const {
 
 int TransferInterrupt::ExitStatus() const {
     return 128 + signalled.load();
+}
+
+int TransferInterrupt::Finish(gktlink::TransferStatus& status, bool toldByTransfer, int exitCode) const {
+    if (exitCode == 0 || !Requested())
+        return exitCode;
+    if (!toldByTransfer)
+        status.SetStatus(voice::text::kCancelled, gktlink::StatusColour::Red);
+    return ExitStatus();
 }
 
 } // namespace gkt

@@ -7,6 +7,8 @@
 // The handler only sets lock-free atomics; everything else happens in the
 // transfer's own checks.
 
+#include "link/transferstatus.h"
+
 #include <atomic>
 #include <functional>
 
@@ -30,9 +32,13 @@ class TransferInterrupt {
     // (130 for Ctrl-C, 143 for SIGTERM), as a shell reports a program that
     // signal ended.
     int ExitStatus() const;
-};
 
-// The status text of a transfer stopped by the user.
-extern const char* const kInterruptedText;
+    // The exit status of a transfer that ended with exitCode: a run that did
+    // not succeed after a signal came was stopped by it (or failed on its
+    // way out): its last status text says it was interrupted (the voice
+    // transfer says so itself: toldByTransfer) and the exit status is
+    // ExitStatus(). A run that succeeded all the same keeps its 0.
+    int Finish(gktlink::TransferStatus& status, bool toldByTransfer, int exitCode) const;
+};
 
 } // namespace gkt

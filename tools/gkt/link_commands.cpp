@@ -85,10 +85,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             if (!identity.firmwareId.empty())
                 std::printf("firmware \"%s\", state %d\n", identity.firmwareId.c_str(), identity.state);
             exitCode = r == gktlink::kLinkOk ? 0 : 1;
-            if (interrupt.Requested()) {
-                status.SetStatus(kInterruptedText, gktlink::StatusColour::Red);
-                exitCode = interrupt.ExitStatus();
-            }
+            exitCode = interrupt.Finish(status, false, exitCode);
         }
     } else {
         config::TransferMode mode = config::TransferMode::Read;
@@ -102,10 +99,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             config::RunConfigurationTransfer(mode, image, *port, status, interrupt.TerminateCheck());
         status.EndProgress();
         exitCode = outcome == config::TransferOutcome::Success ? 0 : 1;
-        if (outcome == config::TransferOutcome::Cancelled) {
-            status.SetStatus(kInterruptedText, gktlink::StatusColour::Red);
-            exitCode = interrupt.ExitStatus();
-        }
+        exitCode = interrupt.Finish(status, false, exitCode);
         if (outcome == config::TransferOutcome::Success && mode == config::TransferMode::Read &&
             config::SaveConfiguration(image, args[0]) != config::kCntOk) {
             std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", args[0].c_str());

@@ -203,9 +203,8 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
     {
         ConsoleStatus status(true);
         const auto result = voice::RunVoiceTransfer(*port, status, mode, working, receive, controls);
-        exitCode = result == voice::TransferResult::Done ? 0 : 1;
-        if (result == voice::TransferResult::Cancelled)
-            exitCode = interrupt.ExitStatus();
+        exitCode = interrupt.Finish(status, result == voice::TransferResult::Cancelled,
+                                    result == voice::TransferResult::Done ? 0 : 1);
     }
     if (exitCode == 0 && mode == voice::TransferMode::Read) {
         // Saved as the window saves what it read: phrases parsed, image rebuilt.
