@@ -3,6 +3,7 @@
 set -u
 gkt=$1
 work=$2
+data=$(cd "$(dirname "$0")/../data" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
@@ -27,6 +28,11 @@ check "dump to a full disk says so" 'grep -qx "gkt: cannot write the output: No 
 check "dump to a closed output says so" 'grep -q "^gkt: cannot write the output" err.txt'
 "$gkt" --help > /dev/full 2> err.txt; check "help to a full disk exits 2" '[ $? -eq 2 ] && [ -s err.txt ]'
 "$gkt" cnt new quiet.cnt >&-; check "nothing to write, nothing lost" '[ $? -eq 0 ]'
+
+# The golden dump of an unusual configuration (tests/data/unusual_cnt.py):
+# Cyrillic texts, largest raw values, every key, every connection type.
+"$gkt" cnt dump "$data/unusual.cnt" > unusual.txt; check "unusual dump exits 0" '[ $? -eq 0 ]'
+check "unusual dump matches its golden file byte for byte" 'cmp unusual.txt "$data/unusual.dump"'
 
 "$gkt" cnt diff f.cnt f.cnt > same.txt; check "equal files exit 0" '[ $? -eq 0 ] && [ ! -s same.txt ]'
 # Change the PIN (settings byte 81 at file offset 116) and fix the check byte.
