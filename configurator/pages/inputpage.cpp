@@ -1,6 +1,5 @@
 // One sensor input: its record, its three names and the alarm-zone display.
 
-#include <cstddef> // size_t, which pagetable.h uses without including it
 
 #include "configurator/core/pagetable.h"
 #include "configurator/pages/pagekinds.h"

@@ -106,23 +106,6 @@ unsigned StoredNumber(F id, int shown) {
 
 namespace {
 
-uint8_t* BlockBytes(config::ConfigImage& image, config::BlockKind kind) {
-    switch (kind) {
-    case config::BlockKind::Settings:
-        return image.settings.data();
-    case config::BlockKind::Names:
-        return image.names.data();
-    case config::BlockKind::Connections:
-        return image.connections.data();
-    case config::BlockKind::Keys:
-        break;
-    }
-    return image.keys.data();
-}
-const uint8_t* BlockBytes(const config::ConfigImage& image, config::BlockKind kind) {
-    return BlockBytes(const_cast<config::ConfigImage&>(image), kind);
-}
-
 int RecordOf(const Binding& b, int pageRecord) {
     if (config::Def(b.field).group == config::Group::None)
         return 0;
@@ -147,7 +130,7 @@ void SetTextOf(QWidget* control, const QString& text) {
 void ShowBound(const Binding& b, const config::ConfigImage& image, int pageRecord) {
     const config::FieldDef& d = config::Def(b.field);
     const int record = RecordOf(b, pageRecord);
-    const uint8_t* block = BlockBytes(image, d.block);
+    const uint8_t* block = config::BlockBytes(image, d.block);
     const uint8_t* bytes = block + config::ByteOffset(b.field, record);
     switch (d.show) {
     case Show::Flag:
@@ -189,7 +172,7 @@ void ShowBound(const Binding& b, const config::ConfigImage& image, int pageRecor
 void StoreBound(const Binding& b, config::ConfigImage& image, int pageRecord) {
     const config::FieldDef& d = config::Def(b.field);
     const int record = RecordOf(b, pageRecord);
-    uint8_t* block = BlockBytes(image, d.block);
+    uint8_t* block = config::BlockBytes(image, d.block);
     uint8_t* bytes = block + config::ByteOffset(b.field, record);
     switch (d.show) {
     case Show::Flag:

@@ -3,7 +3,6 @@
 
 #include "configurator/pages/pages.h"
 
-#include <cstddef> // size_t, which pagetable.h uses without including it
 
 #include "configurator/core/pagetable.h"
 #include "configurator/pages/pagekinds.h"
