@@ -3,6 +3,7 @@
 
 #include "configurator/core/toucheeprom.h"
 #include "configurator/pages/pagekinds.h"
+#include "gui/linklabel.h"
 #include "configurator/pages/pagewidgets.h"
 
 #include <QComboBox>
@@ -86,12 +87,13 @@ ArmInputPage::ArmInputPage(PageContext& context) : PageKind(context, "Panel4") {
         armModeButtons_[i] = Named(new QRadioButton(QString::fromUtf8(modeCaptions[i])), modeNames[i]);
         ml->addWidget(armModeButtons_[i]);
         if (i == 2) {
-            auto* label22 = Named(new ClickLabel(QStringLiteral("переход в режим НАБЛЮДЕНИЕ - TOUCH"),
-                                                 [page = QPointer<ArmInputPage>(this)] {
-                                                     if (page)
-                                                         page->Label22Click();
-                                                 }),
-                                  "Label22");
+            auto* label22 =
+                Named(new gui::ClickLabel(QStringLiteral("переход в режим НАБЛЮДЕНИЕ - TOUCH")), "Label22");
+            QObject::connect(label22, &gui::ClickLabel::clicked, label22,
+                             [page = QPointer<ArmInputPage>(this)] {
+                                 if (page)
+                                     page->Label22Click();
+                             });
             // Under the button's caption, as its second line.
             const int indent = armModeButtons_[i]->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
                                armModeButtons_[i]->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);

@@ -9,13 +9,12 @@
 #include "gui/wheelguard.h"
 
 #include <QEvent>
-#include <QMessageBox>
 
 using config::PagePanel;
 
 TPages::TPages(config::ConfigImage& image, PageRequests& requests, QWidget* pageArea,
-               std::function<int()> selectedIndex)
-    : pageArea_(pageArea),
+               std::function<int()> selectedIndex, gui::UserDialogs& dialogs)
+    : dialogs_(dialogs), pageArea_(pageArea),
       context_(std::make_unique<pages::PageContext>(pages::PageContext{
           image, requests, pageArea, std::move(selectedIndex),
           [this](const QString& caption, const QString& text) { ShowWarning(caption, text); },
@@ -69,7 +68,7 @@ bool TPages::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPages::ShowWarning(const QString& caption, const QString& text) {
-    QMessageBox::warning(pageArea_->window(), caption, text, QMessageBox::Ok);
+    dialogs_.Warning(pageArea_->window(), caption, text);
 }
 
 void TPages::PrepareKeyTable() {

@@ -10,6 +10,7 @@
 // named after the edit (EditDelayARM, EditAlarmDelay, ...).
 
 #include "configurator/core/block.h"
+#include "gui/userdialogs.h"
 
 #include <QColor>
 #include <QObject>
@@ -62,8 +63,9 @@ class TPages : public QObject {
   public:
     // The panels are created as children of pageArea. selectedIndex gives the
     // tree index of the selected node (-1 for none).
+    // Warnings are asked through dialogs.
     TPages(config::ConfigImage& image, PageRequests& requests, QWidget* pageArea,
-           std::function<int()> selectedIndex);
+           std::function<int()> selectedIndex, gui::UserDialogs& dialogs);
     ~TPages() override;
 
     // The panel of a tree index 0 to 29; several indexes share a panel. The
@@ -125,9 +127,9 @@ class TPages : public QObject {
     QColor CurrentValueColour() const;
 
   protected:
-    // Every warning of the pages goes through here (a modal warning box with
-    // an OK button); tests override it to see the messages.
-    virtual void ShowWarning(const QString& caption, const QString& text);
+    // Every warning of the pages goes through here: a modal warning box with
+    // an OK button, asked through the window's dialogs.
+    void ShowWarning(const QString& caption, const QString& text);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -136,6 +138,7 @@ class TPages : public QObject {
     // for indexes outside the tree.
     pages::PageKind* KindFor(int index) const;
 
+    gui::UserDialogs& dialogs_;
     QWidget* pageArea_;
     std::unique_ptr<pages::PageContext> context_;
     // By panel (config::PagePanel); the picture panels have none.

@@ -43,15 +43,6 @@ QStyle* HashStyle() {
     return style;
 }
 
-ClickLabel::ClickLabel(const QString& text, std::function<void()> onClick)
-    : QLabel(text), onClick_(std::move(onClick)) {}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        onClick_();
-    QLabel::mouseReleaseEvent(e);
-}
-
 QLabel* Caption(const char* text) {
     return new QLabel(QString::fromUtf8(text));
 }

@@ -52,16 +52,5 @@ QGroupBox* ReactionGroup(const char* caption, QComboBox* (&lists)[4], const char
 // The style that shows "#" for every character of a password edit.
 QStyle* HashStyle();
 
-// A label that reports a click of the left mouse button.
-class ClickLabel : public QLabel {
-  public:
-    ClickLabel(const QString& text, std::function<void()> onClick);
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-  private:
-    std::function<void()> onClick_;
-};
 
 } // namespace pagewidgets

@@ -11,6 +11,7 @@
 #include "configurator/core/toucheeprom.h"
 #include "configurator/pages/pagefields.h"
 #include "configurator/pages/pages.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,18 +41,19 @@ namespace {
 constexpr int kAreaWidth = 380;
 constexpr int kAreaHeight = 470;
 
-// Sees the warnings instead of showing them.
-class RecordingPages : public TPages {
-  public:
-    using TPages::TPages;
-    QStringList captions, texts;
-
-  protected:
-    void ShowWarning(const QString& caption, const QString& text) override {
-        captions << caption;
-        texts << text;
-    }
-};
+// The captions and texts of the warnings the pages showed.
+QStringList WarningCaptions(const testsupport::ScriptedDialogs& dialogs) {
+    QStringList captions;
+    for (const auto& m : dialogs.messages)
+        captions << m.caption;
+    return captions;
+}
+QStringList WarningTexts(const testsupport::ScriptedDialogs& dialogs) {
+    QStringList texts;
+    for (const auto& m : dialogs.messages)
+        texts << m.text;
+    return texts;
+}
 
 // Every byte a pattern, then every field an unusual value that its page can
 // show; bits that no field covers keep the pattern.
@@ -164,7 +166,8 @@ class PagesTest : public QObject {
     QWidget* area_ = nullptr;
     config::ConfigImage image_;
     PageRequests requests_;
-    RecordingPages* pages_ = nullptr;
+    testsupport::ScriptedDialogs dialogs_;
+    TPages* pages_ = nullptr;
     int selected_ = -1;
 
     template <class T> T* W(const char* name) {
@@ -189,9 +192,10 @@ class PagesTest : public QObject {
         requests_.clockEditActive = requests_.setClockRequested = requests_.sendPinRequested = false;
         requests_.SetClockText("");
         selected_ = -1;
+        dialogs_ = testsupport::ScriptedDialogs();
         area_ = new QWidget;
         area_->resize(kAreaWidth, kAreaHeight);
-        pages_ = new RecordingPages(image_, requests_, area_, [this] { return selected_; });
+        pages_ = new TPages(image_, requests_, area_, [this] { return selected_; }, dialogs_);
         area_->show();
     }
     void cleanup() {
@@ -569,8 +573,8 @@ class PagesTest : public QObject {
         Grid()->item(1, 1)->setText("BBBBBBBBBBBBBBBB");
         Grid()->item(4, 1)->setText("0000000000000055");
         QCOMPARE(pages_->RegisterKey("0000000000000055"), TPages::KeyRegistration::AlreadyInTable);
-        QCOMPARE(pages_->captions, QStringList{QStringLiteral("Регистрация ключей Touch Memory")});
-        QCOMPARE(pages_->texts,
+        QCOMPARE(WarningCaptions(dialogs_), QStringList{QStringLiteral("Регистрация ключей Touch Memory")});
+        QCOMPARE(WarningTexts(dialogs_),
                  QStringList{QStringLiteral("Ключ с кодом: 0000000000000055, уже внесен в таблицу")});
         QCOMPARE(pages_->RegisterKey("0123456789ABCDEF"), TPages::KeyRegistration::Added);
         QCOMPARE(pages_->KeyCodeCell(3), QStringLiteral("0123456789ABCDEF"));
@@ -579,7 +583,7 @@ class PagesTest : public QObject {
             if (pages_->KeyCodeCell(r).trimmed().isEmpty())
                 Grid()->item(r - 1, 1)->setText(QString(16, QLatin1Char('C' + char(r % 3))) + QString());
         QCOMPARE(pages_->RegisterKey("FEDCBA9876543210"), TPages::KeyRegistration::TableFull);
-        QCOMPARE(pages_->texts.size(), 1);
+        QCOMPARE(WarningTexts(dialogs_).size(), 1);
     }
 
     void label22SelectsPulseOrTouch() {
@@ -809,11 +813,11 @@ class PagesTest : public QObject {
         QCOMPARE(QString::fromStdString(requests_.ClockText()), edit->displayText().replace('_', ' '));
         QCOMPARE(QString::fromStdString(requests_.ClockText()).mid(14), QStringLiteral(":00"));
         if (message.isEmpty()) {
-            QVERIFY(pages_->texts.isEmpty());
+            QVERIFY(WarningTexts(dialogs_).isEmpty());
             QVERIFY(requests_.setClockRequested);
         } else {
-            QCOMPARE(pages_->texts, QStringList{message});
-            QCOMPARE(pages_->captions, QStringList{QStringLiteral("Установка времени и даты")});
+            QCOMPARE(WarningTexts(dialogs_), QStringList{message});
+            QCOMPARE(WarningCaptions(dialogs_), QStringList{QStringLiteral("Установка времени и даты")});
             QVERIFY(!requests_.setClockRequested);
         }
         QTest::mouseRelease(W<QPushButton>("Button2"), Qt::LeftButton);
