@@ -332,6 +332,10 @@ bool TForm1::OpenComPort() {
 
 void TForm1::StartServicesThread() {}
 
+void TForm1::PauseServices() {}
+
+void TForm1::ResumeServices() {}
+
 void TForm1::Timer1Timer() {
     transferHoldElapsed = true;
     Timer1->stop();

@@ -116,6 +116,11 @@ class TForm1 : public QMainWindow {
     bool OpenComPort();
     // Starts the controller services thread (Timer2, once).
     virtual void StartServicesThread();
+    // Brings the services thread to a halt between two of its exchanges and
+    // returns once it has let go of the port; lets it run again. Nothing
+    // happens while the thread does not exist yet.
+    void PauseServices();
+    void ResumeServices();
 
     void closeEvent(QCloseEvent* event) override;
 
