@@ -3,8 +3,12 @@
 #include "link/serialport.h"
 
 #include "configurator/abaut.h"
+#include "configurator/comportconfig.h"
 #include "configurator/core/cntfile.h"
+#include "configurator/core/modemeeprom.h"
 #include "configurator/core/settingsfile.h"
+#include "configurator/readdata.h"
+#include "configurator/readwriteaction.h"
 #include "gui/picturepanel.h"
 #include "gui/statuspanels.h"
 #include "gui/windowfont.h"
@@ -328,8 +332,12 @@ void TForm1::FormCreate() {
     if (LoadConfiguration(QString::fromLatin1(kWorkingFileName)) != 0)
         SetDefaultsAll();
     SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
-    const bool open = OpenComPort();
-    SetStatusPanelText(1, open ? QString::fromStdString(portName_) : QStringLiteral("NC"));
+    OpenComPort();
+    ShowPortState();
+}
+
+void TForm1::ShowPortState() {
+    SetStatusPanelText(1, ComPort1.Connected() ? QString::fromStdString(portName_) : QStringLiteral("NC"));
 }
 
 bool TForm1::OpenComPort() {
@@ -419,6 +427,17 @@ void TForm1::MirrorKeyTable() {
 void TForm1::Timer1Timer() {
     transferHoldElapsed = true;
     Timer1->stop();
+    if (readData_ != nullptr)
+        readData_->Wake();
+}
+
+void TForm1::StartTransferHold() {
+    Timer1->stop();
+    // No less than the full hold (a coarse timer may fire 5% early).
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(1500);
+    transferHoldElapsed = false;
+    Timer1->start();
 }
 
 void TForm1::Timer2Timer() {
@@ -434,6 +453,16 @@ void TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // During a transfer (a termination signal; the modal dialog keeps the
+    // user's close box away) the run stops between two exchanges and the
+    // window closes once its handler has finished.
+    if (readData_ != nullptr) {
+        closeAfterTransfer_ = true;
+        transferCancel_.Cancel();
+        readData_->Abandon();
+        event->ignore();
+        return;
+    }
     // The one close of the window saves; the program then ends. A request
     // that arrives after it (another start, a signal) finds it closed.
     if (!closed_) {
@@ -630,11 +659,78 @@ void TForm1::AbautExecute() {
     AboutBox.exec();
 }
 
-// The port dialog and the three transfers are built with the device link;
-// until then the actions are present and do nothing.
-void TForm1::ComPortConfigExecute() {}
-void TForm1::ProgrammExecute() {}
-void TForm1::ReadConfExecute() {}
-void TForm1::CompareConfExecute() {}
+void TForm1::ComPortConfigExecute() {
+    // The services thread keeps off the port while the dialog is open.
+    portSetupActive = true;
+    {
+        TFormCOMPortConfig dialog(
+            ComPort1, portName_, dialogs_, [this] { ShowPortState(); }, this);
+        FormCOMPortConfig = &dialog;
+        dialog.exec();
+    }
+    portSetupActive = false;
+}
+
+void TForm1::ProgrammExecute() {
+    RunTransfer(Programm, gktlink::TransferMode::Program);
+}
+
+void TForm1::ReadConfExecute() {
+    RunTransfer(ReadConf, gktlink::TransferMode::Read);
+}
+
+void TForm1::CompareConfExecute() {
+    RunTransfer(CompareConf, gktlink::TransferMode::Compare);
+}
+
+void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
+    if (readData_ != nullptr)
+        return;
+    action->setEnabled(false);
+    PauseServices();
+    FormReadWriteAtion = nullptr;
+    if (mode == gktlink::TransferMode::Program)
+        Modemeeprom::ClearConnectionTypes(image_.connections);
+    // The page on screen goes into the image and, for program and compare,
+    // shows the image as it will be sent or compared.
+    StorePage(SelectedIndex());
+    if (mode != gktlink::TransferMode::Read)
+        ShowPage(SelectedIndex());
+
+    transferCancel_.Reset();
+    auto thread = std::make_unique<TReadData>(mode, image_, ComPort1, transferHoldElapsed, transferCancel_);
+    readData_ = thread.get();
+    // Both arrive from the transfer thread, queued onto this one.
+    connect(readData_, &TReadData::HoldRequested, this, &TForm1::StartTransferHold);
+    connect(readData_, &TReadData::CloseRequested, this, [this] {
+        if (TFormReadWriteAtion* d = FormReadWriteAtion.load())
+            d->CloseByRun();
+        update();
+    });
+    readData_->start(QThread::NormalPriority);
+
+    auto dialog = std::make_unique<TFormReadWriteAtion>(this);
+    connect(&dialog->Status(), &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+            [this](const QString& id) { SetStatusPanelText(2, id); });
+    FormReadWriteAtion = dialog.get();
+    readData_->Wake();
+    emit TransferDialogOpened(dialog.get());
+    // Returns once the run has closed the dialog.
+    dialog->exec();
+
+    if (mode == gktlink::TransferMode::Read)
+        ShowPage(SelectedIndex());
+    thread.reset(); // waits for the thread's end
+    readData_ = nullptr;
+    FormReadWriteAtion = nullptr;
+    dialog.reset();
+    ResumeServices();
+    action->setEnabled(true);
+
+    if (closeAfterTransfer_) {
+        closeAfterTransfer_ = false;
+        close();
+    }
+}
 
 } // namespace ostrel

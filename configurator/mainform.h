@@ -10,6 +10,7 @@
 #include "configurator/pages/pages.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
+#include "link/transfer.h"
 
 #include <QMainWindow>
 
@@ -29,6 +30,9 @@ class StatusPanels;
 }
 
 namespace ostrel {
+
+class TFormReadWriteAtion;
+class TReadData;
 
 // Registers the program's pictures and icons (they live in a static library,
 // where nothing else would pull them in). Safe to call more than once.
@@ -73,6 +77,11 @@ class TForm1 : public QMainWindow {
 
     const std::string& PortName() const { return portName_; }
     gktlink::Port& Port() { return ComPort1; }
+    // The port panel: the port's name while it is open, "NC" otherwise.
+    void ShowPortState();
+    // True while a transfer runs (from its action until the action is
+    // enabled again).
+    bool TransferRunning() const { return readData_ != nullptr; }
 
     // Thin wrappers over the core so that the window's callers name them as
     // the window's own operations. 0 success, 1 failure, 2 check byte mismatch.
@@ -101,7 +110,6 @@ class TForm1 : public QMainWindow {
     void FileOpen1Execute();
     void FileSave1Execute();
     void AbautExecute();
-    // The controller actions and the port dialog arrive with the device link.
     void ComPortConfigExecute();
     void ProgrammExecute();
     void ReadConfExecute();
@@ -110,6 +118,9 @@ class TForm1 : public QMainWindow {
   signals:
     // The window has closed and saved; the program ends now.
     void Closed();
+    // A transfer's progress dialog is about to be shown (before its first
+    // status text).
+    void TransferDialogOpened(ostrel::TFormReadWriteAtion* dialog);
 
   protected:
     // Opens ComPort1 with portName_; true when it is open afterwards. An
@@ -143,6 +154,8 @@ class TForm1 : public QMainWindow {
     void TreeView1Change();
     void Timer1Timer();
     void Timer2Timer();
+    // The transfer's last message is held for 1500 ms (Timer1).
+    void StartTransferHold();
 
   private:
     void BuildActions();
@@ -154,6 +167,9 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void FormClose();
     void SetDefaultsAll();
+    // The three controller actions: one run of the transfer thread with its
+    // progress dialog.
+    void RunTransfer(QAction* action, gktlink::TransferMode mode);
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;
 
@@ -171,6 +187,12 @@ class TForm1 : public QMainWindow {
     std::string portName_ = "COM2";
     int shownPage_ = -1;
     bool closed_ = false;
+
+    // The transfer that runs, if any; stopped between two exchanges when the
+    // window is asked to close meanwhile, which closes it after the run.
+    TReadData* readData_ = nullptr;
+    gktlink::CancelToken transferCancel_;
+    bool closeAfterTransfer_ = false;
 
     QTreeWidget* TreeView1 = nullptr;
     QWidget* pageArea_ = nullptr;

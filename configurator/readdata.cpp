@@ -1,0 +1,58 @@
+#include "configurator/readdata.h"
+
+#include "configurator/core/configtransfer.h"
+#include "configurator/readwriteaction.h"
+
+namespace ostrel {
+
+TReadData::TReadData(gktlink::TransferMode mode, config::ConfigImage& image, gktlink::Port& port,
+                     std::atomic<bool>& holdElapsed, const gktlink::CancelToken& cancel, QObject* parent)
+    : QThread(parent), TransferMode(mode), image_(image), port_(port), holdElapsed_(holdElapsed),
+      cancel_(cancel) {}
+
+TReadData::~TReadData() {
+    // The creator deletes the thread after its end; should it not have ended,
+    // the waits are let go first so that this never blocks for good.
+    Abandon();
+    wait();
+}
+
+void TReadData::Wake() {
+    // Taking the lock orders the flag written before against the waiter's
+    // look at it.
+    { std::lock_guard lock(mutex_); }
+    wake_.notify_all();
+}
+
+void TReadData::Abandon() {
+    {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+    }
+    wake_.notify_all();
+}
+
+template <typename Ready> bool TReadData::WaitFor(Ready ready) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return abandoned_ || ready(); });
+    return !abandoned_;
+}
+
+void TReadData::run() {
+    // The dialog exists before the first status text.
+    if (!WaitFor([] { return FormReadWriteAtion.load() != nullptr; }))
+        return;
+    TFormReadWriteAtion* dialog = FormReadWriteAtion.load();
+    outcome_ = config::RunConfigurationTransfer(TransferMode, image_, port_, dialog->Status(), cancel_);
+
+    // The last message stays on screen for the hold, timed from here; a run
+    // stopped because the window closes has no message to hold.
+    if (outcome_ != gktlink::TransferOutcome::Cancelled) {
+        holdElapsed_ = false;
+        emit HoldRequested();
+        WaitFor([this] { return holdElapsed_.load(); });
+    }
+    emit CloseRequested();
+}
+
+} // namespace ostrel

@@ -1,0 +1,71 @@
+#pragma once
+// The configuration transfer thread: programs, reads or compares the
+// configuration image over the port while the window's thread sits in the
+// modal progress dialog. It never touches a widget: it reports through the
+// dialog's transfer status and asks the window, through queued signals, to
+// start the hold of the last message and to close the dialog.
+//
+// Its two waits (for the progress dialog to exist, for the hold to elapse)
+// block on a condition and end at once when the window abandons the run
+// (it is closing).
+
+#include "configurator/core/block.h"
+#include "link/port.h"
+#include "link/transfer.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace ostrel {
+
+class TFormReadWriteAtion;
+
+class TReadData : public QThread {
+    Q_OBJECT
+  public:
+    // holdElapsed is the window's flag that its Timer1 sets after the hold;
+    // cancel stops the run between two exchanges.
+    TReadData(gktlink::TransferMode mode, config::ConfigImage& image, gktlink::Port& port,
+              std::atomic<bool>& holdElapsed, const gktlink::CancelToken& cancel, QObject* parent = nullptr);
+    ~TReadData() override;
+
+    const gktlink::TransferMode TransferMode;
+
+    // Window's thread: the dialog reference or the hold flag has been set;
+    // the thread looks again.
+    void Wake();
+    // Window's thread: the window is closing; the waits end now.
+    void Abandon();
+
+    // Valid once the thread has ended.
+    gktlink::TransferOutcome Outcome() const { return outcome_; }
+
+  signals:
+    // Emitted on the transfer thread, received on the window's thread: start
+    // the 1500 ms hold of the last message (Timer1), then close the dialog
+    // and repaint the window.
+    void HoldRequested();
+    void CloseRequested();
+
+  protected:
+    void run() override;
+
+  private:
+    // Waits until ready() or the run is abandoned; false when abandoned.
+    template <typename Ready> bool WaitFor(Ready ready);
+
+    config::ConfigImage& image_;
+    gktlink::Port& port_;
+    std::atomic<bool>& holdElapsed_;
+    const gktlink::CancelToken& cancel_;
+    gktlink::TransferOutcome outcome_ = gktlink::TransferOutcome::Cancelled;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool abandoned_ = false;
+};
+
+} // namespace ostrel
