@@ -51,6 +51,7 @@ class TForm1 : public QMainWindow {
     voice::VoiceBank& Receive() { return receive_; }
     const std::string& PortName() const { return portName_; }
     QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString& text);
     int SelectedEvent() const;
     void SelectEvent(int event);
 
@@ -105,7 +106,6 @@ class TForm1 : public QMainWindow {
     bool OpenComPort(bool tell);
     // The port panel: the port's name when it is open, "NC" otherwise.
     void ShowPortPanel();
-    void SetStatusPanelText(int panel, const QString& text);
     void RunTransfer(voice::TransferMode mode, QAction* action);
     // On the transfer thread, after the final message: the hold, then the
     // dialog closes and the window repaints.

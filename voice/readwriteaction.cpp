@@ -75,6 +75,7 @@ void TFormReadWriteAtion::ShowStatus(const QString& text, const QColor* colour) 
         pal.setColor(QPalette::WindowText, *colour);
         ActionName->setPalette(pal);
     }
+    emit StatusShown(text, ActionName->palette().color(QPalette::WindowText));
 }
 
 void TFormReadWriteAtion::SetProgressMax(int max) {

@@ -40,6 +40,10 @@ class TFormReadWriteAtion : public QDialog {
     QCheckBox* CompareConfCheckBox = nullptr;
     QPushButton* Button1 = nullptr;
 
+  signals:
+    // Each status line as it is shown, with the colour it is shown in.
+    void StatusShown(const QString& text, const QColor& colour);
+
   public slots:
     void Button1Click();
     void reject() override;
