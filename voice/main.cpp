@@ -6,14 +6,22 @@
 #include "voice/mainform.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <exception>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vokalo"));
-    QApplication::setApplicationDisplayName(vokalo::kTitle);
+    // The program speaks Russian throughout, Qt's own buttons and file
+    // dialogs included, whatever the locale.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     try {
         gktlink::SerialPort port;
