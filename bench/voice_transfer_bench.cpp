@@ -24,6 +24,7 @@ struct Quiet : gktlink::TransferStatus {
 
 int main() {
     using namespace voice;
+    using gktlink::TransferMode;
     VoiceBank working, receive;
     working.ClearSlot(0);
     for (uint32_t i = 0; i < kSampleCapacity; ++i)
@@ -48,7 +49,7 @@ int main() {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
         std::printf("%-19s full memory: line time %.1f s at the real rates, computer time %.0f ms (%s)\n",
                     name, port.NowMs() / 1000.0, wallMs, status.last.c_str());
-        failures += result != TransferResult::Done;
+        failures += result != gktlink::TransferOutcome::Success;
     }
     return failures == 0 ? 0 : 1;
 }

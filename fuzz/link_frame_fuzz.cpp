@@ -2,6 +2,7 @@
 // request parser (text frames, "FPRG", raw fast-mode frames) and the
 // program side's reply checks of the identification and the memory commands.
 
+#include "link/commands.h"
 #include "link/exchange.h"
 #include "simulator/controller.h"
 
@@ -73,6 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gktlink::ReadMemory1(port, 0, 300, buffer, status);
         gktlink::WriteMemory2(port, 512, 40, buffer, status);
         gktlink::ReadMemory2(port, 1024, 600, buffer, status);
+    }
+    {
+        // The page-service replies, the data taken as one reply text.
+        const char* text = reinterpret_cast<const char*>(data);
+        gktlink::ParseIdentifyReply(text, size);
+        gktlink::ParsePinReply(text, size);
+        gktlink::ParseRegisterReply(text, size);
+        gktlink::ParseClockReply(text, size);
+        gktlink::ParseInputReply(text, size, size ? data[0] & 7 : 0);
+        gktlink::ParseKeyReply(text, size);
+        gktlink::ShowableIdentifier(std::string_view(text, std::min<size_t>(size, 8)));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "link/exchange.h"
 
 #include "common/cp1251.h"
+#include "link/commands.h"
 #include "link/texts.h"
 
 #include <algorithm>
@@ -12,73 +13,82 @@ const std::string_view kConfiguratorFirmware[3] = {"QN.01.03", "QN.02.03", "WT.0
 const std::string_view kVoiceFirmware[8] = {"QN.01.03", "QN.02.03", "WT.01.00", " E.02.03",
                                             " E.03.03", " K.01.00", " K.02.00", "PV.01.00"};
 
-size_t LinkExchange(Port& port, const char* request, size_t length, size_t expected, char* reply) {
-    expected = std::min(expected, kMaxFrameText);
+size_t Exchange(Port& port, const uint8_t* request, size_t length, uint8_t* reply, size_t expected,
+                int attempts) {
     std::lock_guard lock(port.Lock());
     size_t received = 0;
-    for (int attempts = 3; attempts > 0;) {
+    for (attempts = std::max(attempts, 1); attempts > 0;) {
         port.ClearQueues();
-        port.WriteAll(reinterpret_cast<const uint8_t*>(request), length);
-        received = port.Read(reinterpret_cast<uint8_t*>(reply), expected);
+        port.WriteAll(request, length);
+        received = port.Read(reply, expected);
         --attempts;
-        // Asking a vanished device again would only add two more time-outs.
+        // Asking a vanished device again would only add more time-outs.
         if (received == expected || port.DeviceLost())
             break;
     }
     return received;
 }
 
+size_t LinkExchange(Port& port, const char* request, size_t length, size_t expected, char* reply) {
+    return Exchange(port, reinterpret_cast<const uint8_t*>(request), length,
+                    reinterpret_cast<uint8_t*>(reply), std::min(expected, kMaxFrameText), kLinkAttempts);
+}
+
+bool SendOnly(Port& port, const uint8_t* data, size_t size) {
+    std::lock_guard lock(port.Lock());
+    port.ClearQueues();
+    return port.WriteAll(data, size);
+}
+
+bool SendOnly(Port& port, std::string_view text) {
+    return SendOnly(port, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+size_t DrainStray(Port& port, size_t count, Drain how) {
+    // The longest drain is that of the configuration transfer: 15 characters.
+    uint8_t stray[32];
+    count = std::min(count, sizeof stray);
+    std::lock_guard lock(port.Lock());
+    if (how == Drain::ClearFirst)
+        port.ClearQueues();
+    return port.Read(stray, count);
+}
+
 namespace {
+
+constexpr uint8_t kEndProgrammingPayload = kCmdEndProgramming;
 
 void Fail(TransferStatus& status, std::string_view text) {
     status.SetStatus(std::string(text), StatusColour::Red);
 }
 
-// Reply checks 1 and 2: the length with its carriage return, then the
-// checksum over the decoded bytes. Returns the decoded count, 0 on failure;
-// lengthOk tells which check failed.
-size_t CheckedDecode(const char* reply, size_t received, size_t expected, uint8_t* bytes, bool& lengthOk) {
-    lengthOk = received == expected && expected > 0 && reply[expected - 1] == '\r';
-    if (!lengthOk)
-        return 0;
-    const size_t n = LinkDecode(reply, received, bytes);
-    if (n == 0 || bytes[n - 1] != LinkChecksum(bytes, n - 1))
-        return 0;
-    return n;
-}
-
 } // namespace
 
-int IdentifyController(Port& port, std::span<const std::string_view> accepted, TransferStatus& status,
-                       ControllerIdentity* identity) {
+LinkResult IdentifyController(Port& port, std::span<const std::string_view> accepted, TransferStatus& status,
+                              ControllerIdentity* identity) {
     status.SetFirmwareId(" ");
-    static constexpr uint8_t payload[] = {kCmdIdentify};
     char request[8];
-    const size_t length = BuildRequest(payload, 1, request);
+    const size_t length = BuildIdentifyRequest(request);
     char reply[kIdentifyReplyLength];
     const size_t received = LinkExchange(port, request, length, kIdentifyReplyLength, reply);
-    uint8_t bytes[kIdentifyReplyLength / 2];
-    bool lengthOk = false;
-    const size_t n = CheckedDecode(reply, received, kIdentifyReplyLength, bytes, lengthOk);
-    if (n == 0 || bytes[0] != kCmdIdentify) {
+    const Parsed<IdentifyReply> parsed = ParseIdentifyReply(reply, received);
+    if (!parsed.Ok()) {
         Fail(status, std::string(text::kControllerNotFoundOn) + port.Name());
-        return kLinkFailed;
+        return LinkResult::Failed;
     }
-    const std::string raw(reinterpret_cast<const char*>(bytes + 2), 8);
-    const std::string id = cp1251::ToUtf8(raw);
+    const std::string& raw = parsed.value.firmware;
+    const std::string id = ShowableIdentifier(raw);
     if (identity) {
         identity->firmwareId = id;
-        identity->state = bytes[1];
+        identity->state = parsed.value.state;
     }
-    const bool known =
-        std::any_of(accepted.begin(), accepted.end(), [&](std::string_view a) { return a == raw; });
-    if (!known) {
+    if (!IsAcceptedFirmware(accepted, raw)) {
         Fail(status, std::string(text::kVersionPrefix) + id + std::string(text::kVersionSuffix));
         status.SetFirmwareId(id);
-        return kLinkFailed;
+        return LinkResult::Failed;
     }
     status.SetFirmwareId(id);
-    return kLinkOk;
+    return LinkResult::Ok;
 }
 
 namespace {
@@ -112,8 +122,9 @@ size_t ReplyLength(const MemoryCommand& c, size_t n) {
     }
 }
 
-int MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size_t count, uint8_t* destination,
-               const uint8_t* source, TransferStatus& status, const CancelCheck& cancel) {
+LinkResult MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size_t count,
+                      uint8_t* destination, const uint8_t* source, TransferStatus& status,
+                      const CancelToken& cancel) {
     // Fixed buffers for the largest frame; nothing is allocated per chunk.
     uint8_t payload[kMaxFrameBytes];
     char request[kMaxFrameText];
@@ -124,8 +135,8 @@ int MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size_t coun
     status.SetProgress(0);
     size_t offset = 0;
     while (offset < count) {
-        if (cancel && cancel())
-            return kLinkFailed;
+        if (cancel.Cancelled())
+            return LinkResult::Cancelled;
         const size_t n = std::min(count - offset, c.maxChunk);
         const uint32_t at = address + uint32_t(offset);
         size_t p = 0;
@@ -141,15 +152,16 @@ int MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size_t coun
         const size_t expected = ReplyLength(c, n);
         const size_t received = LinkExchange(port, request, length, expected, reply);
 
-        bool lengthOk = false;
-        const size_t decoded = CheckedDecode(reply, received, expected, bytes, lengthOk);
-        if (!lengthOk) {
+        // Length and carriage return, checksum, then the echo of code,
+        // address and count, and for writes the status.
+        const ReplyError e = CheckReply(reply, received, expected, c.code, bytes);
+        if (IsLineError(e)) {
             Fail(status, c.lengthMessage);
-            return kLinkFailed;
+            return LinkResult::Failed;
         }
-        if (decoded == 0) {
+        if (e == ReplyError::Checksum) {
             Fail(status, text::kTransferError);
-            return kLinkFailed;
+            return LinkResult::Failed;
         }
         const bool echoed = std::equal(payload, payload + header, bytes);
         const bool accepted = !IsWrite(c) || bytes[header] == 0;
@@ -159,43 +171,42 @@ int MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size_t coun
                                  std::to_string(bytes[header]));
             else
                 Fail(status, text::kTransferError);
-            return kLinkFailed;
+            return LinkResult::Failed;
         }
         if (!IsWrite(c))
             std::copy(bytes + header, bytes + header + n, destination + offset);
         offset += n;
         status.SetProgress(int(offset));
     }
-    return kLinkOk;
+    return LinkResult::Ok;
 }
 
 } // namespace
 
-int ReadMemory1(Port& port, uint32_t address, size_t count, uint8_t* destination, TransferStatus& status,
-                const CancelCheck& cancel) {
+LinkResult ReadMemory1(Port& port, uint32_t address, size_t count, uint8_t* destination,
+                       TransferStatus& status, const CancelToken& cancel) {
     return MoveMemory(kRead1, port, address, count, destination, nullptr, status, cancel);
 }
 
-int WriteMemory1(Port& port, uint32_t address, size_t count, const uint8_t* source, TransferStatus& status,
-                 const CancelCheck& cancel) {
+LinkResult WriteMemory1(Port& port, uint32_t address, size_t count, const uint8_t* source,
+                        TransferStatus& status, const CancelToken& cancel) {
     return MoveMemory(kWrite1, port, address, count, nullptr, source, status, cancel);
 }
 
-int ReadMemory2(Port& port, uint32_t address, size_t count, uint8_t* destination, TransferStatus& status,
-                const CancelCheck& cancel) {
+LinkResult ReadMemory2(Port& port, uint32_t address, size_t count, uint8_t* destination,
+                       TransferStatus& status, const CancelToken& cancel) {
     return MoveMemory(kRead2, port, address, count, destination, nullptr, status, cancel);
 }
 
-int WriteMemory2(Port& port, uint32_t address, size_t count, const uint8_t* source, TransferStatus& status,
-                 const CancelCheck& cancel) {
+LinkResult WriteMemory2(Port& port, uint32_t address, size_t count, const uint8_t* source,
+                        TransferStatus& status, const CancelToken& cancel) {
     return MoveMemory(kWrite2, port, address, count, nullptr, source, status, cancel);
 }
 
 void EndProgramming(Port& port) {
-    std::lock_guard lock(port.Lock());
-    port.ClearQueues();
-    static constexpr uint8_t request[] = {'3', '6', 'C', 'A', '\r'};
-    port.WriteAll(request, sizeof request);
+    char request[8];
+    const size_t length = BuildRequest(&kEndProgrammingPayload, 1, request);
+    SendOnly(port, std::string_view(request, length));
 }
 
 } // namespace gktlink

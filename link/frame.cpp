@@ -1,24 +1,11 @@
 #include "link/frame.h"
 
+#include "common/checksum.h"
+
 namespace gktlink {
 
-char HexDigit(unsigned nibble) {
-    return "0123456789ABCDEF"[nibble & 0x0F];
-}
-
-uint8_t HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return uint8_t(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return uint8_t(c - 'A' + 10);
-    return 0;
-}
-
 uint8_t LinkChecksum(const uint8_t* bytes, size_t count) {
-    uint8_t x = 0;
-    for (size_t i = 0; i < count; ++i)
-        x ^= bytes[i];
-    return uint8_t(0x100 - x);
+    return checksum::XorComplement(bytes, count);
 }
 
 size_t LinkEncode(const uint8_t* bytes, size_t count, char* text) {

@@ -6,6 +6,8 @@
 // fast mode of the voice transfer sends the same bytes raw, without the
 // digits and without the carriage return.
 
+#include "common/hex.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -48,11 +50,10 @@ constexpr size_t ReadMemory2ReplyLength(size_t n) {
 constexpr size_t kWriteMemory1ReplyLength = 13;
 constexpr size_t kWriteMemory2ReplyLength = 15;
 
-// Nibble to character: only the low four bits count.
-char HexDigit(unsigned nibble);
-// Character to nibble: '0'-'9', 'A'-'F'; anything else, lower case included,
-// gives 0 (so a reply in lower case fails its checksum).
-uint8_t HexValue(char c);
+// Nibble to character and back (common/hex.h); a reply in lower case
+// decodes to other bytes and so fails its checksum.
+using hex::HexDigit;
+using hex::HexValue;
 // Two's complement of the XOR of count bytes; 0 for no bytes.
 uint8_t LinkChecksum(const uint8_t* bytes, size_t count);
 // Writes 2 * count digits and a carriage return to text (which must hold

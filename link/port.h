@@ -2,9 +2,16 @@
 // The serial port as the link layer sees it. SerialPort implements it over
 // termios; the tests and the simulator have their own implementations.
 //
-// Every exchange holds the port's lock from clearing the queues to the end of
-// its read; opening, closing and renaming take the same lock, so the services
-// thread, a transfer and the port dialog never overlap in mid-exchange.
+// Who takes the port's lock (Lock()):
+//   - the exchange layer (link/exchange.h: Exchange, LinkExchange, SendOnly,
+//     DrainStray, and through them every command), from clearing the queues
+//     to the end of its read or write;
+//   - the implementations' own Open and Close (SerialPort, SimulatedPort,
+//     TracingPort) and SerialPort::SetBaudRate.
+// Nothing else locks it and nothing above link/ calls ClearQueues, WriteAll
+// or Read directly, so the services thread, a transfer and the port dialog
+// never overlap in mid-exchange. ClearQueues, WriteAll and Read expect the
+// caller to hold the lock.
 
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "simulator/ptyfront.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -28,7 +29,8 @@ const char* const kHelp =
     "\n"
     "  --link PATH          also make PATH a symbolic link to the port\n"
     "  --firmware ID        firmware identifier (default \"QN.01.03\", accepted by\n"
-    "                       both programs; \" E.02.03\" only by the voice programmer)\n"
+    "                       both programs; \" E.02.03\" only by the voice programmer);\n"
+    "                       \\xHH stands for the byte HH (\"QN.01.0\\x00\" ends in a NUL)\n"
     "  --state N            controller state code (default 4, registered;\n"
     "                       3 becomes 4 on a registration request)\n"
     "  --memory1 FILE       memory 1 (65,536 bytes): loaded at start if present,\n"
@@ -93,6 +95,22 @@ int Usage(const std::string& what) {
     return 2;
 }
 
+// "\xHH" (two hexadecimal digits) stands for that byte, so that identifiers
+// with control characters or a NUL can be given on the command line.
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            std::isxdigit(uint8_t(text[i + 2])) && std::isxdigit(uint8_t(text[i + 3]))) {
+            out += char(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,8 +140,9 @@ int main(int argc, char** argv) {
             if (!value(link))
                 return Usage("--link needs a path");
         } else if (a == "--firmware") {
-            if (!value(controller.firmwareId))
+            if (!value(s))
                 return Usage("--firmware needs an identifier");
+            controller.firmwareId = Unescaped(s);
         } else if (a == "--state") {
             if (!number(10, 0, 255, n))
                 return Usage("--state needs a number 0 to 255");

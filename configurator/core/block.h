@@ -38,11 +38,55 @@ struct ConfigImage {
 };
 
 // Every block kind offers the same four operations.
-template <BlockKind K> void Assign(Block<K>& dst, const Block<K>& src) { dst.bytes = src.bytes; }
-template <BlockKind K> bool Equals(const Block<K>& a, const Block<K>& b) { return a.bytes == b.bytes; }
+template <BlockKind K> void Assign(Block<K>& dst, const Block<K>& src) {
+    dst.bytes = src.bytes;
+}
+template <BlockKind K> bool Equals(const Block<K>& a, const Block<K>& b) {
+    return a.bytes == b.bytes;
+}
 
 // The clear value: 0xFF for the settings block, 0 for the other three.
-template <BlockKind K> void Clear(Block<K>& b) { b.bytes.fill(K == BlockKind::Settings ? 0xFF : 0x00); }
+template <BlockKind K> void Clear(Block<K>& b) {
+    b.bytes.fill(K == BlockKind::Settings ? 0xFF : 0x00);
+}
+
+// The four blocks in transfer order: where each lives in the controller and
+// where it stands in a .cnt file. Every rule that depends on the block reads
+// this table.
+struct BlockInfo {
+    BlockKind kind;
+    std::string_view name; // as gkt's dumps name it
+    int memory;            // 1 or 2
+    uint32_t address;      // in that memory
+    int fileOrder;         // 0 first: settings, connections, keys, names
+    uint8_t* (*bytes)(ConfigImage&);
+};
+
+inline constexpr std::array<BlockInfo, 4> kBlocks = {{
+    {BlockKind::Settings, "settings", 1, 0, 0, [](ConfigImage& i) { return i.settings.data(); }},
+    {BlockKind::Names, "names", 1, 256, 3, [](ConfigImage& i) { return i.names.data(); }},
+    {BlockKind::Connections, "connections", 1, 512, 1, [](ConfigImage& i) { return i.connections.data(); }},
+    {BlockKind::Keys, "keys", 2, 512, 2, [](ConfigImage& i) { return i.keys.data(); }},
+}};
+
+constexpr const BlockInfo& InfoOf(BlockKind kind) {
+    return kBlocks[size_t(kind) - 1];
+}
+
+// The blocks in the order a .cnt file holds them.
+constexpr std::array<const BlockInfo*, 4> BlocksInFileOrder() {
+    std::array<const BlockInfo*, 4> order{};
+    for (const BlockInfo& b : kBlocks)
+        order[size_t(b.fileOrder)] = &b;
+    return order;
+}
+
+inline uint8_t* BlockBytes(ConfigImage& image, BlockKind kind) {
+    return InfoOf(kind).bytes(image);
+}
+inline const uint8_t* BlockBytes(const ConfigImage& image, BlockKind kind) {
+    return InfoOf(kind).bytes(const_cast<ConfigImage&>(image));
+}
 
 // Clears all four blocks, as a new window does.
 void ClearAll(ConfigImage& image);

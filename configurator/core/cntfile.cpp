@@ -1,33 +1,24 @@
 #include "configurator/core/cntfile.h"
 
+#include "common/checksum.h"
 #include "common/savefile.h"
-#include "link/frame.h"
 
 #include <cstring>
 
 namespace config {
 
-namespace {
-
-// File order of the blocks: settings, connections, keys, names.
-template <typename Image, typename Fn> void ForEachInFileOrder(Image& image, Fn fn) {
-    fn(image.settings.bytes);
-    fn(image.connections.bytes);
-    fn(image.keys.bytes);
-    fn(image.names.bytes);
+uint8_t CheckByte(const uint8_t* data, size_t size) {
+    return checksum::XorComplement(data, size);
 }
-
-} // namespace
-
-uint8_t CheckByte(const uint8_t* data, size_t size) { return gktlink::LinkChecksum(data, size); }
 
 std::string CntFileBytes(const ConfigImage& image) {
     std::string out(kCntHeader);
     out.reserve(kCntFileSize);
-    ForEachInFileOrder(image, [&](const auto& block) {
-        out.append(reinterpret_cast<const char*>(block.data()), block.size());
-        out += char(CheckByte(block.data(), block.size()));
-    });
+    for (const BlockInfo* info : BlocksInFileOrder()) {
+        const uint8_t* block = BlockBytes(image, info->kind);
+        out.append(reinterpret_cast<const char*>(block), kBlockSize);
+        out += char(CheckByte(block, kBlockSize));
+    }
     return out;
 }
 
@@ -38,19 +29,16 @@ int ParseCntFile(std::string_view bytes, ConfigImage& image) {
         return kCntFailed;
     ConfigImage scratch;
     size_t at = kCntHeader.size();
-    int result = kCntOk;
-    ForEachInFileOrder(scratch, [&](auto& block) {
-        if (result != kCntOk)
-            return;
-        std::memcpy(block.data(), bytes.data() + at, block.size());
-        at += block.size();
-        if (CheckByte(block.data(), block.size()) != uint8_t(bytes[at]))
-            result = kCntBadCheck;
+    for (const BlockInfo* info : BlocksInFileOrder()) {
+        uint8_t* block = BlockBytes(scratch, info->kind);
+        std::memcpy(block, bytes.data() + at, kBlockSize);
+        at += kBlockSize;
+        if (CheckByte(block, kBlockSize) != uint8_t(bytes[at]))
+            return kCntBadCheck;
         ++at;
-    });
-    if (result == kCntOk)
-        image = scratch;
-    return result;
+    }
+    image = scratch;
+    return kCntOk;
 }
 
 int SaveConfiguration(const ConfigImage& image, const std::string& path) {

@@ -9,20 +9,6 @@ namespace config {
 
 namespace {
 
-const uint8_t* BlockBytes(const ConfigImage& image, BlockKind b) {
-    switch (b) {
-    case BlockKind::Settings:
-        return image.settings.data();
-    case BlockKind::Names:
-        return image.names.data();
-    case BlockKind::Connections:
-        return image.connections.data();
-    case BlockKind::Keys:
-        return image.keys.data();
-    }
-    return nullptr;
-}
-
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -53,7 +39,8 @@ std::string FullName(const FieldDef& d, int record) {
 
 template <typename Fn> void ForEachField(Fn fn) {
     const auto fields = Fields();
-    for (BlockKind b : {BlockKind::Settings, BlockKind::Names, BlockKind::Connections, BlockKind::Keys}) {
+    for (const BlockInfo& info : kBlocks) {
+        const BlockKind b = info.kind;
         size_t i = 0;
         while (i < fields.size()) {
             if (fields[i].block != b) {
@@ -132,7 +119,9 @@ std::string FieldValueText(const ConfigImage& image, F id, int record) {
 
 std::vector<FieldLine> DumpImage(const ConfigImage& image) {
     std::vector<FieldLine> lines;
-    ForEachField([&](const FieldDef& d, int r) { lines.push_back({FullName(d, r), FieldValueText(image, d.id, r)}); });
+    ForEachField([&](const FieldDef& d, int r) {
+        lines.push_back({FullName(d, r), FieldValueText(image, d.id, r)});
+    });
     return lines;
 }
 
@@ -153,7 +142,8 @@ std::vector<FieldDifference> DiffImages(const ConfigImage& a, const ConfigImage&
         }
         out.push_back({FullName(d, r), std::move(va), std::move(vb)});
     });
-    for (BlockKind k : {BlockKind::Settings, BlockKind::Names, BlockKind::Connections, BlockKind::Keys}) {
+    for (const BlockInfo& info : kBlocks) {
+        const BlockKind k = info.kind;
         const uint8_t* ba = BlockBytes(a, k);
         const uint8_t* bb = BlockBytes(b, k);
         for (int i = 0; i < int(kBlockSize); ++i) {

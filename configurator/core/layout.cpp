@@ -22,20 +22,18 @@ std::vector<std::string> Range(int from, int to, std::string_view suffix) {
 } // namespace
 
 const std::vector<std::string>& AverageTime() {
-    static const std::vector<std::string> v{"60 мСек.", "120 мСек.", "240 мСек.", "360 мСек.",
-                                            "480 мСек.", "660 мСек.", "840 мСек.", "1Сек.",
-                                            "2 Сек.",   "3 Сек.",    "4 Сек.",    "6 Сек.",
-                                            "8 Сек.",   "10 Сек.",   "12 Сек.",   "15 Сек."};
+    static const std::vector<std::string> v{
+        "60 мСек.", "120 мСек.", "240 мСек.", "360 мСек.", "480 мСек.", "660 мСек.", "840 мСек.", "1Сек.",
+        "2 Сек.",   "3 Сек.",    "4 Сек.",    "6 Сек.",    "8 Сек.",    "10 Сек.",   "12 Сек.",   "15 Сек."};
     return v;
 }
 const std::vector<std::string>& ActiveLevel() {
-    static const std::vector<std::string> v{
-        "Низкий (Uвх. <= Нижн. гр.) или высокий (Uвх. >= Верхн. гр.)",
-        "Низкий (Uвх. <= Нижн. гр.)",
-        "Свободный (Нижн. гр. <= Uвх. <= Верхн. гр.)",
-        "Высокий (Uвх. >= Верхн. гр.)",
-        "Низкий гистерезисный (Uвх. <= Нижн. гр.)",
-        "Высокий гистерезисный (Uвх. >= Верхн. гр.)"};
+    static const std::vector<std::string> v{"Низкий (Uвх. <= Нижн. гр.) или высокий (Uвх. >= Верхн. гр.)",
+                                            "Низкий (Uвх. <= Нижн. гр.)",
+                                            "Свободный (Нижн. гр. <= Uвх. <= Верхн. гр.)",
+                                            "Высокий (Uвх. >= Верхн. гр.)",
+                                            "Низкий гистерезисный (Uвх. <= Нижн. гр.)",
+                                            "Высокий гистерезисный (Uвх. >= Верхн. гр.)"};
     return v;
 }
 const std::vector<std::string>& InputType() {
@@ -62,8 +60,7 @@ const std::vector<std::string>& PowerInterval() {
 }
 const std::vector<std::string>& ArmMode() {
     static const std::vector<std::string> v{
-        "Смена режима ОХРАНА/НАБЛЮДЕНИЕ импульсом",
-        "Активный уровень - ОХРАНА, неактивный - НАБЛЮДЕНИЕ",
+        "Смена режима ОХРАНА/НАБЛЮДЕНИЕ импульсом", "Активный уровень - ОХРАНА, неактивный - НАБЛЮДЕНИЕ",
         "Переход в режим ОХРАНА импульсом или TOUCH, переход в режим НАБЛЮДЕНИЕ - TOUCH",
         "Смена режима ОХРАНА/НАБЛЮДЕНИЕ - TOUCH"};
     return v;
@@ -143,14 +140,22 @@ const std::vector<FieldDef>& Table() {
             {F::AlarmDelay, B::Settings, G::Input, "AlarmDelay", 2, 0, 6, S::Doubled, nullptr},
             {F::OutputsOnAlarm, B::Settings, G::Input, "OutputsOnAlarm", 2, 6, 1, S::Flag, nullptr},
             {F::Listen, B::Settings, G::Input, "Listen", 2, 7, 1, S::Flag, nullptr},
-            {F::ActiveReactionRelay1, B::Settings, G::Input, "ActiveReaction.Relay1", 3, 0, 2, S::List, &Reaction()},
-            {F::ActiveReactionRelay2, B::Settings, G::Input, "ActiveReaction.Relay2", 3, 2, 2, S::List, &Reaction()},
-            {F::ActiveReactionOutput1, B::Settings, G::Input, "ActiveReaction.Output1", 3, 4, 2, S::List, &Reaction()},
-            {F::ActiveReactionOutput2, B::Settings, G::Input, "ActiveReaction.Output2", 3, 6, 2, S::List, &Reaction()},
-            {F::PassiveReactionRelay1, B::Settings, G::Input, "PassiveReaction.Relay1", 4, 0, 2, S::List, &Reaction()},
-            {F::PassiveReactionRelay2, B::Settings, G::Input, "PassiveReaction.Relay2", 4, 2, 2, S::List, &Reaction()},
-            {F::PassiveReactionOutput1, B::Settings, G::Input, "PassiveReaction.Output1", 4, 4, 2, S::List, &Reaction()},
-            {F::PassiveReactionOutput2, B::Settings, G::Input, "PassiveReaction.Output2", 4, 6, 2, S::List, &Reaction()},
+            {F::ActiveReactionRelay1, B::Settings, G::Input, "ActiveReaction.Relay1", 3, 0, 2, S::List,
+             &Reaction()},
+            {F::ActiveReactionRelay2, B::Settings, G::Input, "ActiveReaction.Relay2", 3, 2, 2, S::List,
+             &Reaction()},
+            {F::ActiveReactionOutput1, B::Settings, G::Input, "ActiveReaction.Output1", 3, 4, 2, S::List,
+             &Reaction()},
+            {F::ActiveReactionOutput2, B::Settings, G::Input, "ActiveReaction.Output2", 3, 6, 2, S::List,
+             &Reaction()},
+            {F::PassiveReactionRelay1, B::Settings, G::Input, "PassiveReaction.Relay1", 4, 0, 2, S::List,
+             &Reaction()},
+            {F::PassiveReactionRelay2, B::Settings, G::Input, "PassiveReaction.Relay2", 4, 2, 2, S::List,
+             &Reaction()},
+            {F::PassiveReactionOutput1, B::Settings, G::Input, "PassiveReaction.Output1", 4, 4, 2, S::List,
+             &Reaction()},
+            {F::PassiveReactionOutput2, B::Settings, G::Input, "PassiveReaction.Output2", 4, 6, 2, S::List,
+             &Reaction()},
             {F::LowerBound, B::Settings, G::Input, "LowerBound", 5, 0, 8, S::Number, nullptr},
             {F::UpperBound, B::Settings, G::Input, "UpperBound", 6, 0, 8, S::Number, nullptr},
             // Settings block, output record j at 56 + 2 * j.
@@ -168,22 +173,32 @@ const std::vector<FieldDef>& Table() {
             {F::SmsPassword, B::Settings, G::None, "SmsPassword", 73, 0, 64, S::Password, nullptr},
             {F::Pin, B::Settings, G::None, "Pin", 81, 0, 32, S::DigitsU, nullptr},
             {F::SmsCentre, B::Settings, G::None, "SmsCentre", 85, 0, 72, S::DigitsS, nullptr},
-            {F::PowerAverageTime, B::Settings, G::None, "PowerAverageTime", 94, 0, 3, S::List, &PowerAverageTime()},
+            {F::PowerAverageTime, B::Settings, G::None, "PowerAverageTime", 94, 0, 3, S::List,
+             &PowerAverageTime()},
             {F::PowerFailMessage, B::Settings, G::None, "PowerFailMessage", 94, 3, 1, S::Flag, nullptr},
-            {F::PowerMessageInterval, B::Settings, G::None, "PowerMessageInterval", 94, 4, 3, S::List, &PowerInterval()},
+            {F::PowerMessageInterval, B::Settings, G::None, "PowerMessageInterval", 94, 4, 3, S::List,
+             &PowerInterval()},
             {F::PowerRestoreMessage, B::Settings, G::None, "PowerRestoreMessage", 94, 7, 1, S::Flag, nullptr},
             {F::DischargeThreshold, B::Settings, G::None, "DischargeThreshold", 95, 0, 7, S::Number, nullptr},
             {F::DischargeMessage, B::Settings, G::None, "DischargeMessage", 95, 7, 1, S::Flag, nullptr},
             {F::ArmDelay, B::Settings, G::None, "ArmDelay", 96, 0, 6, S::Number, nullptr},
             {F::ArmMode, B::Settings, G::None, "ArmMode", 96, 6, 2, S::List, &ArmMode()},
-            {F::ArmReactionRelay1, B::Settings, G::None, "ArmReaction.Relay1", 97, 0, 2, S::List, &Reaction()},
-            {F::ArmReactionRelay2, B::Settings, G::None, "ArmReaction.Relay2", 97, 2, 2, S::List, &Reaction()},
-            {F::ArmReactionOutput1, B::Settings, G::None, "ArmReaction.Output1", 97, 4, 2, S::List, &Reaction()},
-            {F::ArmReactionOutput2, B::Settings, G::None, "ArmReaction.Output2", 97, 6, 2, S::List, &Reaction()},
-            {F::DisarmReactionRelay1, B::Settings, G::None, "DisarmReaction.Relay1", 98, 0, 2, S::List, &Reaction()},
-            {F::DisarmReactionRelay2, B::Settings, G::None, "DisarmReaction.Relay2", 98, 2, 2, S::List, &Reaction()},
-            {F::DisarmReactionOutput1, B::Settings, G::None, "DisarmReaction.Output1", 98, 4, 2, S::List, &Reaction()},
-            {F::DisarmReactionOutput2, B::Settings, G::None, "DisarmReaction.Output2", 98, 6, 2, S::List, &Reaction()},
+            {F::ArmReactionRelay1, B::Settings, G::None, "ArmReaction.Relay1", 97, 0, 2, S::List,
+             &Reaction()},
+            {F::ArmReactionRelay2, B::Settings, G::None, "ArmReaction.Relay2", 97, 2, 2, S::List,
+             &Reaction()},
+            {F::ArmReactionOutput1, B::Settings, G::None, "ArmReaction.Output1", 97, 4, 2, S::List,
+             &Reaction()},
+            {F::ArmReactionOutput2, B::Settings, G::None, "ArmReaction.Output2", 97, 6, 2, S::List,
+             &Reaction()},
+            {F::DisarmReactionRelay1, B::Settings, G::None, "DisarmReaction.Relay1", 98, 0, 2, S::List,
+             &Reaction()},
+            {F::DisarmReactionRelay2, B::Settings, G::None, "DisarmReaction.Relay2", 98, 2, 2, S::List,
+             &Reaction()},
+            {F::DisarmReactionOutput1, B::Settings, G::None, "DisarmReaction.Output1", 98, 4, 2, S::List,
+             &Reaction()},
+            {F::DisarmReactionOutput2, B::Settings, G::None, "DisarmReaction.Output2", 98, 6, 2, S::List,
+             &Reaction()},
             {F::ReportKeyName, B::Settings, G::None, "ReportKeyName", 99, 0, 1, S::List, &ReportKeyName()},
             {F::In8SignalLevel, B::Settings, G::None, "In8SignalLevel", 100, 0, 1, S::Flag, nullptr},
             {F::LedsOff, B::Settings, G::None, "LedsOff", 100, 1, 1, S::Flag, nullptr},
@@ -192,7 +207,8 @@ const std::vector<FieldDef>& Table() {
             {F::TestMinute, B::Settings, G::TestPoint, "Minute", 0, 0, 6, S::Number, nullptr},
             {F::TestHour, B::Settings, G::TestPoint, "Hour", 1, 0, 5, S::Number, nullptr},
             {F::TestPeriod, B::Settings, G::TestPoint, "TestPeriod", 1, 5, 3, S::List, &TestPeriod()},
-            {F::ControllerOwnedByte, B::Settings, G::None, "ControllerOwnedByte", 109, 0, 8, S::Number, nullptr},
+            {F::ControllerOwnedByte, B::Settings, G::None, "ControllerOwnedByte", 109, 0, 8, S::Number,
+             nullptr},
             // Names block.
             {F::InputName, B::Names, G::InputNames, "Name", 0, 0, 64, S::Text, nullptr},
             {F::ActiveStateName, B::Names, G::InputNames, "ActiveStateName", 8, 0, 64, S::Text, nullptr},
@@ -202,9 +218,12 @@ const std::vector<FieldDef>& Table() {
             {F::Phone, B::Connections, G::Connection, "Phone", 0, 0, 72, S::DigitsS, nullptr},
             {F::DialCount, B::Connections, G::Connection, "DialCount", 9, 0, 2, S::List, &Count()},
             {F::SmsCount, B::Connections, G::Connection, "SmsCount", 9, 2, 2, S::List, &Count()},
-            {F::TransportPriority, B::Connections, G::Connection, "TransportPriority", 9, 4, 2, S::List, &TransportPriority()},
-            {F::ConnectionType, B::Connections, G::Connection, "ConnectionType", 9, 6, 1, S::List, &ConnectionType()},
-            {F::DeliveredOnAnswer, B::Connections, G::Connection, "DeliveredOnAnswer", 9, 7, 1, S::Flag, nullptr},
+            {F::TransportPriority, B::Connections, G::Connection, "TransportPriority", 9, 4, 2, S::List,
+             &TransportPriority()},
+            {F::ConnectionType, B::Connections, G::Connection, "ConnectionType", 9, 6, 1, S::List,
+             &ConnectionType()},
+            {F::DeliveredOnAnswer, B::Connections, G::Connection, "DeliveredOnAnswer", 9, 7, 1, S::Flag,
+             nullptr},
             {F::DialInput1, B::Connections, G::Connection, "DialSources.Input1", 10, 0, 1, S::Flag, nullptr},
             {F::DialInput2, B::Connections, G::Connection, "DialSources.Input2", 10, 1, 1, S::Flag, nullptr},
             {F::DialInput3, B::Connections, G::Connection, "DialSources.Input3", 10, 2, 1, S::Flag, nullptr},
@@ -215,7 +234,8 @@ const std::vector<FieldDef>& Table() {
             {F::DialInput8, B::Connections, G::Connection, "DialSources.Input8", 10, 7, 1, S::Flag, nullptr},
             {F::DialPower, B::Connections, G::Connection, "DialSources.Power", 11, 0, 1, S::Flag, nullptr},
             {F::DialArm, B::Connections, G::Connection, "DialSources.Armed", 11, 1, 1, S::Flag, nullptr},
-            {F::DialDisarm, B::Connections, G::Connection, "DialSources.Disarmed", 11, 2, 1, S::Flag, nullptr},
+            {F::DialDisarm, B::Connections, G::Connection, "DialSources.Disarmed", 11, 2, 1, S::Flag,
+             nullptr},
             {F::DialTest, B::Connections, G::Connection, "DialSources.Test", 11, 3, 1, S::Flag, nullptr},
             {F::SmsPower, B::Connections, G::Connection, "SmsSources.Power", 11, 4, 1, S::Flag, nullptr},
             {F::SmsArm, B::Connections, G::Connection, "SmsSources.Armed", 11, 5, 1, S::Flag, nullptr},
@@ -229,7 +249,8 @@ const std::vector<FieldDef>& Table() {
             {F::SmsInput6, B::Connections, G::Connection, "SmsSources.Input6", 12, 5, 1, S::Flag, nullptr},
             {F::SmsInput7, B::Connections, G::Connection, "SmsSources.Input7", 12, 6, 1, S::Flag, nullptr},
             {F::SmsInput8, B::Connections, G::Connection, "SmsSources.Input8", 12, 7, 1, S::Flag, nullptr},
-            {F::OnlineTime, B::Connections, G::Connection, "OnlineTime", 13, 0, 6, S::OnlineTime, &OnlineTime()},
+            {F::OnlineTime, B::Connections, G::Connection, "OnlineTime", 13, 0, 6, S::OnlineTime,
+             &OnlineTime()},
             {F::RejectIncoming, B::Connections, G::Connection, "RejectIncoming", 13, 6, 1, S::Flag, nullptr},
             {F::DialWaitTime, B::Connections, G::Connection, "DialWaitTime", 14, 0, 4, S::List, &WaitTime()},
             {F::SmsWaitTime, B::Connections, G::Connection, "SmsWaitTime", 14, 4, 4, S::List, &WaitTime()},
@@ -259,11 +280,17 @@ std::span<const FieldDef> Fields() {
     return Table();
 }
 
-const FieldDef& Def(F id) { return Fields()[size_t(id)]; }
+const FieldDef& Def(F id) {
+    return Fields()[size_t(id)];
+}
 
-const GroupDef& DefOf(Group g) { return kGroups[size_t(g)]; }
+const GroupDef& DefOf(Group g) {
+    return kGroups[size_t(g)];
+}
 
-int RecordCount(F id) { return DefOf(Def(id).group).count; }
+int RecordCount(F id) {
+    return DefOf(Def(id).group).count;
+}
 
 int ByteOffset(F id, int record) {
     const FieldDef& d = Def(id);
@@ -293,17 +320,7 @@ std::string RecordName(Group g, int record) {
 }
 
 std::string_view BlockName(BlockKind b) {
-    switch (b) {
-    case BlockKind::Settings:
-        return "settings";
-    case BlockKind::Names:
-        return "names";
-    case BlockKind::Connections:
-        return "connections";
-    case BlockKind::Keys:
-        return "keys";
-    }
-    return {};
+    return InfoOf(b).name;
 }
 
 unsigned GetBits(const uint8_t* block, F id, int record) {

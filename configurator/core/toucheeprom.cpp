@@ -1,7 +1,7 @@
 #include "configurator/core/toucheeprom.h"
 
+#include "common/hex.h"
 #include "configurator/core/layout.h"
-#include "link/frame.h"
 
 #include <algorithm>
 
@@ -9,13 +9,15 @@ namespace Toucheeprom {
 
 using config::F;
 
-void SetDefaults(KeysBlock& b) { b.bytes.fill(0); }
+void SetDefaults(KeysBlock& b) {
+    b.bytes.fill(0);
+}
 
 void SetKeyCode(KeysBlock& b, int record, std::string_view text) {
     uint8_t* code = b.data() + config::ByteOffset(F::KeyCode, record);
     auto at = [&](size_t i) { return i < text.size() ? text[i] : ' '; };
     for (size_t i = 0; i < config::ByteWidth(F::KeyCode); ++i)
-        code[i] = uint8_t(16 * gktlink::HexValue(at(2 * i)) + gktlink::HexValue(at(2 * i + 1)));
+        code[i] = uint8_t(16 * hex::HexValue(at(2 * i)) + hex::HexValue(at(2 * i + 1)));
 }
 
 std::string GetKeyCode(const KeysBlock& b, int record) {
@@ -24,12 +26,7 @@ std::string GetKeyCode(const KeysBlock& b, int record) {
     if (std::all_of(code, code + n, [](uint8_t v) { return v == 0x00; }) ||
         std::all_of(code, code + n, [](uint8_t v) { return v == 0xFF; }))
         return std::string(2 * n, ' ');
-    std::string text;
-    for (size_t i = 0; i < n; ++i) {
-        text += gktlink::HexDigit(code[i] >> 4);
-        text += gktlink::HexDigit(code[i]);
-    }
-    return text;
+    return hex::Text(code, n);
 }
 
 void SetUserName(KeysBlock& b, int record, std::string_view text) {

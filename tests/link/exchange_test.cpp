@@ -2,8 +2,8 @@
 // reply checks, messages and chunking.
 
 #include "link/exchange.h"
-#include "recordingstatus.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/recordingstatus.h"
 
 #include <gtest/gtest.h>
 
@@ -104,34 +104,34 @@ TEST(IdentifyController, RepliesAndMessages) {
     struct Case {
         const char* what;
         std::vector<std::string> replies;
-        int result;
+        LinkResult result;
         std::string message;
         std::string panel;
     };
     const Case cases[] = {
-        {"accepted", {good}, kLinkOk, "", "QN.01.03"},
-        {"no reply", {}, kLinkFailed, kNotFound, " "},
+        {"accepted", {good}, LinkResult::Ok, "", "QN.01.03"},
+        {"no reply", {}, LinkResult::Failed, kNotFound, " "},
         {"short three times",
          {good.substr(0, 22), good.substr(0, 22), good.substr(0, 22)},
-         kLinkFailed,
+         LinkResult::Failed,
          kNotFound,
          " "},
-        {"no carriage return", {good.substr(0, 22) + "0"}, kLinkFailed, kNotFound, " "},
-        {"bad checksum", {badSum}, kLinkFailed, kNotFound, " "},
-        {"lower case", {lower}, kLinkFailed, kNotFound, " "},
+        {"no carriage return", {good.substr(0, 22) + "0"}, LinkResult::Failed, kNotFound, " "},
+        {"bad checksum", {badSum}, LinkResult::Failed, kNotFound, " "},
+        {"lower case", {lower}, LinkResult::Failed, kNotFound, " "},
         {"wrong echo",
          {Frame({0x22, 4, 'Q', 'N', '.', '0', '1', '.', '0', '3'})},
-         kLinkFailed,
+         LinkResult::Failed,
          kNotFound,
          " "},
         {"refused here",
          {IdentReply(" E.02.03")},
-         kLinkFailed,
+         LinkResult::Failed,
          "Контроллер версии  E.02.03 не поддерживается",
          " E.02.03"},
         {"case matters",
          {IdentReply("qn.01.03")},
-         kLinkFailed,
+         LinkResult::Failed,
          "Контроллер версии qn.01.03 не поддерживается",
          "qn.01.03"},
     };
@@ -162,14 +162,14 @@ TEST(IdentifyController, EachProgramHasItsList) {
         config.replies = {IdentReply(id)};
         voice.replies = {IdentReply(id)};
         RecordingStatus s1, s2;
-        EXPECT_EQ(IdentifyController(config, kConfiguratorFirmware, s1), kLinkFailed) << id;
-        EXPECT_EQ(IdentifyController(voice, kVoiceFirmware, s2), kLinkOk) << id;
+        EXPECT_EQ(IdentifyController(config, kConfiguratorFirmware, s1), LinkResult::Failed) << id;
+        EXPECT_EQ(IdentifyController(voice, kVoiceFirmware, s2), LinkResult::Ok) << id;
     }
     for (const char* id : {"QN.01.03", "QN.02.03", "WT.01.00"}) {
         ScriptPort port;
         port.replies = {IdentReply(id)};
         RecordingStatus s;
-        EXPECT_EQ(IdentifyController(port, kConfiguratorFirmware, s), kLinkOk) << id;
+        EXPECT_EQ(IdentifyController(port, kConfiguratorFirmware, s), LinkResult::Ok) << id;
     }
 }
 
@@ -198,7 +198,7 @@ TEST(MemoryCommands, ChunkingArithmetic) {
         std::vector<uint8_t> data(c.count);
         std::iota(data.begin(), data.end(), uint8_t(1));
         const std::string kind = c.kind;
-        int r;
+        LinkResult r;
         if (kind == "read1")
             r = ReadMemory1(port, c.address, c.count, data.data(), status);
         else if (kind == "read2")
@@ -207,7 +207,7 @@ TEST(MemoryCommands, ChunkingArithmetic) {
             r = WriteMemory1(port, c.address, c.count, data.data(), status);
         else
             r = WriteMemory2(port, c.address, c.count, data.data(), status);
-        ASSERT_EQ(r, kLinkOk);
+        ASSERT_EQ(r, LinkResult::Ok);
         ASSERT_EQ(controller.Log().size(), c.chunks.size());
         uint32_t at = c.address;
         int position = 0;
@@ -233,7 +233,7 @@ TEST(MemoryCommands, ReadOfMemory1From256SendsTheAddressLowFirst) {
     port.replies = {Frame(reply), Frame({0x01, 0xFF, 0x01, 0x01, 0xA5})};
     RecordingStatus status;
     uint8_t data[256];
-    ASSERT_EQ(ReadMemory1(port, 256, 256, data, status), kLinkOk);
+    ASSERT_EQ(ReadMemory1(port, 256, 256, data, status), LinkResult::Ok);
     ASSERT_EQ(port.requests.size(), 2u);
     EXPECT_EQ(port.requests[0], Frame({0x01, 0x00, 0x01, 0xFF}));
     EXPECT_EQ(port.requests[1], Frame({0x01, 0xFF, 0x01, 0x01}));
@@ -249,8 +249,8 @@ TEST(MemoryCommands, WritesRoundTripThroughTheModel) {
     RecordingStatus status;
     std::vector<uint8_t> out(300), back(300);
     std::iota(out.begin(), out.end(), uint8_t(7));
-    ASSERT_EQ(WriteMemory2(port, 1000, out.size(), out.data(), status), kLinkOk);
-    ASSERT_EQ(ReadMemory2(port, 1000, back.size(), back.data(), status), kLinkOk);
+    ASSERT_EQ(WriteMemory2(port, 1000, out.size(), out.data(), status), LinkResult::Ok);
+    ASSERT_EQ(ReadMemory2(port, 1000, back.size(), back.data(), status), LinkResult::Ok);
     EXPECT_EQ(out, back);
     EXPECT_EQ(controller.memory2[1000], 7);
 }
@@ -292,16 +292,16 @@ TEST(MemoryCommands, FailureMessages) {
         RecordingStatus status;
         uint8_t data[256] = {};
         const std::string op = c.op;
-        const int r = op == "read1"    ? ReadMemory1(port, 0, 256, data, status)
-                      : op == "read2"  ? ReadMemory2(port, 512, 256, data, status)
-                      : op == "write1" ? WriteMemory1(port, 0, 256, data, status)
-                                       : WriteMemory2(port, 512, 256, data, status);
+        const LinkResult r = op == "read1"    ? ReadMemory1(port, 0, 256, data, status)
+                             : op == "read2"  ? ReadMemory2(port, 512, 256, data, status)
+                             : op == "write1" ? WriteMemory1(port, 0, 256, data, status)
+                                              : WriteMemory2(port, 512, 256, data, status);
         EXPECT_EQ(controller.Log().size(), c.requests);
         if (c.message.empty()) {
-            EXPECT_EQ(r, kLinkOk);
+            EXPECT_EQ(r, LinkResult::Ok);
             continue;
         }
-        EXPECT_EQ(r, kLinkFailed);
+        EXPECT_EQ(r, LinkResult::Failed);
         ASSERT_EQ(status.lines.size(), 1u);
         EXPECT_EQ(status.Last(), c.message);
         EXPECT_EQ(status.LastColour(), StatusColour::Red);
@@ -316,7 +316,7 @@ TEST(MemoryCommands, StopAtTheFailingChunkAndKeepWhatWasMoved) {
     port.Open("COM2");
     RecordingStatus status;
     std::vector<uint8_t> data(256, 0x42);
-    EXPECT_EQ(WriteMemory1(port, 0, 256, data.data(), status), kLinkFailed);
+    EXPECT_EQ(WriteMemory1(port, 0, 256, data.data(), status), LinkResult::Failed);
     EXPECT_EQ(status.positions, (std::vector<int>{0, 14, 28}));
     EXPECT_EQ(controller.memory1[27], 0x42);
     EXPECT_EQ(controller.memory1[28], 0xFF);
@@ -329,8 +329,13 @@ TEST(MemoryCommands, CancelStopsBetweenChunks) {
     port.Open("COM2");
     RecordingStatus status;
     uint8_t data[256] = {};
-    int asked = 0;
-    EXPECT_EQ(WriteMemory1(port, 0, 256, data, status, [&] { return ++asked > 2; }), kLinkFailed);
+    gktlink::CancelToken cancel;
+    // Set while the second chunk is answered: looked at before the third.
+    status.onProgress = [&](int position) {
+        if (position == 28)
+            cancel.Cancel();
+    };
+    EXPECT_EQ(WriteMemory1(port, 0, 256, data, status, cancel), LinkResult::Cancelled);
     EXPECT_EQ(controller.Count("write1"), 2u);
     EXPECT_TRUE(status.lines.empty());
 }

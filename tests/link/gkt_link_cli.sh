@@ -85,6 +85,16 @@ start_sim --firmware " E.02.03"
 "$gkt" --port ./port identify --voice > out.txt; rc=$?
 check "voice list accepts it" '[ $rc -eq 0 ] && grep -qx "firmware \" E.02.03\", state 4" out.txt'
 stop_sim
+# An identifier ending in a NUL, one with an escape character: each character
+# that cannot be shown becomes one U+FFFD, and the messages stay whole.
+start_sim --firmware 'QN.01.0\x00'
+"$gkt" --port ./port identify > out.txt; rc=$?
+check "identifier with a NUL" '[ $rc -eq 1 ] && grep -qx "Контроллер версии QN.01.0� не поддерживается" out.txt && grep -qx "firmware \"QN.01.0�\", state 4" out.txt'
+stop_sim
+start_sim --firmware 'QN\x1B01.03'
+"$gkt" --port ./port identify > out.txt; rc=$?
+check "identifier with a control character" '[ $rc -eq 1 ] && grep -qx "Контроллер версии QN�01.03 не поддерживается" out.txt'
+stop_sim
 program_with --short-reply
 check "short replies tried three times" '[ $rc -eq 1 ] && [ "$(count identify)" = 3 ] && [ "$(tail -1 out.txt)" = "Контроллер не найден на ./port" ]'
 program_with --short-reply 2

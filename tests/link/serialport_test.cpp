@@ -1,12 +1,12 @@
 // SerialPort on pseudo-terminals: opening errors, time-outs, a whole transfer
 // through a real line, and a device that vanishes.
 
-#include "configurator/core/readdata.h"
+#include "configurator/core/configtransfer.h"
 #include "link/exchange.h"
 #include "link/serialport.h"
 #include "link/tracingport.h"
-#include "recordingstatus.h"
 #include "simulator/ptyfront.h"
+#include "tests/support/recordingstatus.h"
 
 #include <gtest/gtest.h>
 
@@ -124,15 +124,15 @@ TEST(SerialPort, ProgramAndCompareThroughAPseudoTerminalWithTrace) {
     config::ClearAll(image);
     config::SetDefaultsAll(image);
     RecordingStatus status;
-    EXPECT_EQ(config::RunConfigurationTransfer(config::TransferMode::Program, image, port, status),
-              config::TransferOutcome::Success)
+    EXPECT_EQ(config::RunConfigurationTransfer(gktlink::TransferMode::Program, image, port, status),
+              gktlink::TransferOutcome::Success)
         << status.Last();
     // Clearing the queues of a pseudo-terminal also drops what the other end
     // has not read yet; the window's 1.5 s hold gives the end-of-programming
     // command the time it needs, a short pause does it here.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(config::RunConfigurationTransfer(config::TransferMode::Compare, image, port, status),
-              config::TransferOutcome::Success)
+    EXPECT_EQ(config::RunConfigurationTransfer(gktlink::TransferMode::Compare, image, port, status),
+              gktlink::TransferOutcome::Success)
         << status.Last();
     port.Close();
     rig.stop = true;
@@ -163,8 +163,8 @@ TEST(SerialPort, ControllerVanishingMidTransferEndsQuickly) {
     config::ClearAll(image);
     RecordingStatus status;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(config::RunConfigurationTransfer(config::TransferMode::Program, image, port, status),
-              config::TransferOutcome::LinkFailed);
+    EXPECT_EQ(config::RunConfigurationTransfer(gktlink::TransferMode::Program, image, port, status),
+              gktlink::TransferOutcome::LinkFailed);
     EXPECT_LT(Seconds(start), 5.0);
     EXPECT_EQ(status.Last(), "Ошибка передачи данных");
     EXPECT_TRUE(port.DeviceLost());

@@ -1,17 +1,19 @@
 // The configuration transfer (program, read, compare) against the controller
 // model, in-process.
 
+#include "configurator/core/configtransfer.h"
 #include "configurator/core/layout.h"
 #include "configurator/core/modemeeprom.h"
-#include "configurator/core/readdata.h"
 #include "link/exchange.h"
-#include "recordingstatus.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/recordingstatus.h"
 
 #include <gtest/gtest.h>
 
 using namespace config;
 using gktlink::StatusColour;
+using gktlink::TransferMode;
+using gktlink::TransferOutcome;
 
 namespace {
 
@@ -34,8 +36,9 @@ struct Rig {
     gktsim::SimulatedPort port{controller};
     RecordingStatus status;
     Rig() { port.Open("COM2"); }
-    TransferOutcome Run(TransferMode mode, ConfigImage& image, const std::function<bool()>& stop = {}) {
-        return RunConfigurationTransfer(mode, image, port, status, stop);
+    TransferOutcome Run(TransferMode mode, ConfigImage& image,
+                        const gktlink::CancelToken& cancel = gktlink::NeverCancelled()) {
+        return RunConfigurationTransfer(mode, image, port, status, cancel);
     }
 };
 
@@ -218,9 +221,13 @@ TEST(ConfigurationTransfer, FailedReadLeavesTheImageAsItWas) {
 TEST(ConfigurationTransfer, TerminateStopsTheRun) {
     Rig rig;
     ConfigImage image = TestImage();
-    int asked = 0;
-    EXPECT_EQ(rig.Run(TransferMode::Program, image, [&] { return ++asked > 10; }),
-              TransferOutcome::Cancelled);
+    gktlink::CancelToken cancel;
+    int chunks = 0;
+    rig.status.onProgress = [&](int position) {
+        if (position > 0 && ++chunks == 9)
+            cancel.Cancel();
+    };
+    EXPECT_EQ(rig.Run(TransferMode::Program, image, cancel), TransferOutcome::Cancelled);
     EXPECT_LT(rig.controller.Count("write1"), 19u);
     EXPECT_EQ(rig.controller.Count("end-programming"), 0u);
 }

@@ -15,6 +15,8 @@
 
 using namespace voice;
 using gktlink::StatusColour;
+using gktlink::TransferMode;
+using gktlink::TransferOutcome;
 
 namespace {
 
@@ -105,7 +107,7 @@ class VoiceTransfer : public ::testing::Test {
         working.BuildImage();
     }
 
-    TransferResult Run(TransferMode mode) {
+    TransferOutcome Run(TransferMode mode) {
         return RunVoiceTransfer(port, status, mode, working, receive, controls);
     }
 
@@ -139,7 +141,7 @@ TEST_F(VoiceTransfer, ProgramWithVerification) {
     controls.showCompareChoice = [&] { ++shown; };
     controls.freezeCompareChoice = [&] { ++frozen; };
     controls.compareAfterProgramming = false; // a new run checks the box again
-    EXPECT_EQ(Run(TransferMode::Program), TransferResult::Done);
+    EXPECT_EQ(Run(TransferMode::Program), TransferOutcome::Success);
     EXPECT_EQ(status.lines, (std::vector<Line>{kIdentifying,
                                                kProgramming,
                                                kReading,
@@ -175,7 +177,7 @@ TEST_F(VoiceTransfer, LineSequence) {
     // fast rate, and sends no second "FPRG\r".
     WatchingPort watch(port);
     EXPECT_EQ(RunVoiceTransfer(watch, status, TransferMode::Program, working, receive, controls),
-              TransferResult::Done);
+              TransferOutcome::Success);
     const std::vector<std::string> start(watch.ops.begin(), watch.ops.begin() + 13);
     EXPECT_EQ(start,
               (std::vector<std::string>{"baud 4800", "clear", "write 5 @4800", "read 23 @4800", "baud 4800",
@@ -198,7 +200,7 @@ TEST_F(VoiceTransfer, ProgramWithoutVerification) {
         if (position == 240 * 100)
             controls.compareAfterProgramming = false;
     };
-    EXPECT_EQ(Run(TransferMode::Program), TransferResult::Done);
+    EXPECT_EQ(Run(TransferMode::Program), TransferOutcome::Success);
     EXPECT_EQ(status.lines,
               (std::vector<Line>{kIdentifying,
                                  kProgramming,
@@ -210,7 +212,7 @@ TEST_F(VoiceTransfer, ProgramWithoutVerification) {
 TEST_F(VoiceTransfer, VerificationFindsDifferences) {
     controller.faults.corruptData = true;
     controller.faults.onlyCommand = 0x02;
-    EXPECT_EQ(Run(TransferMode::Program), TransferResult::Different);
+    EXPECT_EQ(Run(TransferMode::Program), TransferOutcome::Mismatch);
     EXPECT_EQ(status.lines.back(), (Line{"Ошибка, найдены несоответствия в данных", StatusColour::Red}));
 }
 
@@ -221,7 +223,7 @@ TEST_F(VoiceTransfer, Read) {
         other.AddSample(30, int16_t(i * 3));
     other.BuildImage();
     PutIntoController(other.Image);
-    EXPECT_EQ(Run(TransferMode::Read), TransferResult::Done);
+    EXPECT_EQ(Run(TransferMode::Read), TransferOutcome::Success);
     EXPECT_EQ(
         status.lines,
         (std::vector<Line>{kIdentifying, kReading, {"Голосовые сообщения считаны", StatusColour::Blue}}));
@@ -234,7 +236,7 @@ TEST_F(VoiceTransfer, Read) {
 
 TEST_F(VoiceTransfer, CompareEqualAndDifferent) {
     PutIntoController(working.Image);
-    EXPECT_EQ(Run(TransferMode::Compare), TransferResult::Done);
+    EXPECT_EQ(Run(TransferMode::Compare), TransferOutcome::Success);
     EXPECT_EQ(status.lines,
               (std::vector<Line>{
                   kIdentifying, kReading, {"Сообщеня контроллера аналогичны текущим", StatusColour::Blue}}));
@@ -242,14 +244,14 @@ TEST_F(VoiceTransfer, CompareEqualAndDifferent) {
     // The very last byte of the image differs.
     controller.memory2[kVoiceAddress + kVoiceImageSize - 1] ^= 0x40;
     status.lines.clear();
-    EXPECT_EQ(Run(TransferMode::Compare), TransferResult::Different);
+    EXPECT_EQ(Run(TransferMode::Compare), TransferOutcome::Different);
     EXPECT_EQ(status.lines.back(), (Line{"Сообщеня контроллера отличаются от текущих", StatusColour::Red}));
     EXPECT_EQ(working.Image, before);
 }
 
 TEST_F(VoiceTransfer, CancelDuringIdentificationStopsAfterTheFirstChunk) {
-    controls.cancelRequested = true;
-    EXPECT_EQ(Run(TransferMode::Program), TransferResult::Cancelled);
+    controls.cancel.Cancel();
+    EXPECT_EQ(Run(TransferMode::Program), TransferOutcome::Cancelled);
     EXPECT_EQ(status.lines, (std::vector<Line>{kIdentifying, kProgramming, kCancelled}));
     EXPECT_EQ(controller.Count("raw-write2"), 1u);
     EXPECT_EQ(status.progress, 240);
@@ -260,9 +262,9 @@ TEST_F(VoiceTransfer, CancelDuringReadLeavesTheWorkingImage) {
     const auto before = working.Image;
     status.onProgress = [&](int position) {
         if (position == 240 * 500)
-            controls.cancelRequested = true;
+            controls.cancel.Cancel();
     };
-    EXPECT_EQ(Run(TransferMode::Read), TransferResult::Cancelled);
+    EXPECT_EQ(Run(TransferMode::Read), TransferOutcome::Cancelled);
     EXPECT_EQ(status.lines.back(), kCancelled);
     EXPECT_EQ(controller.Count("raw-read2"), 500u);
     EXPECT_EQ(working.Image, before);
@@ -271,7 +273,7 @@ TEST_F(VoiceTransfer, CancelDuringReadLeavesTheWorkingImage) {
 TEST_F(VoiceTransfer, RefusedChunk) {
     controller.faults.refuseStatus = 3;
     controller.faults.refuseMemory = 2;
-    EXPECT_EQ(Run(TransferMode::Program), TransferResult::Failed);
+    EXPECT_EQ(Run(TransferMode::Program), TransferOutcome::LinkFailed);
     EXPECT_EQ(status.lines, (std::vector<Line>{kIdentifying, kProgramming, kTransferError}));
     // A whole reply is not asked for again, whatever it says.
     EXPECT_EQ(controller.Count("raw-write2"), 1u);
@@ -291,7 +293,8 @@ TEST_F(VoiceTransfer, UnansweredChunkIsSentFiveTimesWhenWritingAndThreeWhenReadi
         line.Open("sim");
         WatchingPort watch(line);
         Recorder rec;
-        EXPECT_EQ(RunVoiceTransfer(watch, rec, c.mode, working, receive, controls), TransferResult::Failed);
+        EXPECT_EQ(RunVoiceTransfer(watch, rec, c.mode, working, receive, controls),
+                  TransferOutcome::LinkFailed);
         EXPECT_EQ(rec.lines.back(), kTransferError) << int(c.code);
         std::vector<uint32_t> addresses;
         for (const auto& f : watch.written)
@@ -308,7 +311,7 @@ TEST_F(VoiceTransfer, PortNotOpen) {
     port.Close();
     int shown = 0;
     controls.showCompareChoice = [&] { ++shown; };
-    EXPECT_EQ(Run(TransferMode::Program), TransferResult::Failed);
+    EXPECT_EQ(Run(TransferMode::Program), TransferOutcome::PortNotOpen);
     EXPECT_EQ(status.lines, (std::vector<Line>{{"Указанный COM порт не найден", StatusColour::Red}}));
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(controller.Log().empty());
@@ -327,9 +330,9 @@ TEST_F(VoiceTransfer, Identification) {
         status.firmware.clear();
         const auto r = Run(TransferMode::Compare);
         if (c.accepted) {
-            EXPECT_NE(r, TransferResult::Failed) << c.id;
+            EXPECT_NE(r, TransferOutcome::LinkFailed) << c.id;
         } else {
-            EXPECT_EQ(r, TransferResult::Failed) << c.id;
+            EXPECT_EQ(r, TransferOutcome::LinkFailed) << c.id;
             EXPECT_EQ(
                 status.lines.back(),
                 (Line{std::string("Контроллер версии ") + c.id + " не поддерживается", StatusColour::Red}));
@@ -338,7 +341,7 @@ TEST_F(VoiceTransfer, Identification) {
     }
     controller.faults.noReply = true;
     status.lines.clear();
-    EXPECT_EQ(Run(TransferMode::Read), TransferResult::Failed);
+    EXPECT_EQ(Run(TransferMode::Read), TransferOutcome::LinkFailed);
     EXPECT_EQ(status.lines,
               (std::vector<Line>{kIdentifying, {"Контроллер не найден на sim", StatusColour::Red}}));
 }

@@ -3,7 +3,7 @@
 
 #include "configurator/core/cntfile.h"
 #include "configurator/core/modemeeprom.h"
-#include "configurator/core/readdata.h"
+#include "configurator/core/configtransfer.h"
 #include "link/exchange.h"
 #include "link/texts.h"
 #include "tools/gkt/console.h"
@@ -76,23 +76,23 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             const std::span<const std::string_view> list =
                 voiceList ? std::span<const std::string_view>(gktlink::kVoiceFirmware)
                           : std::span<const std::string_view>(gktlink::kConfiguratorFirmware);
-            const int r = gktlink::IdentifyController(*port, list, status, &identity);
+            const gktlink::LinkResult r = gktlink::IdentifyController(*port, list, status, &identity);
             if (!identity.firmwareId.empty())
                 std::printf("firmware \"%s\", state %d\n", identity.firmwareId.c_str(), identity.state);
-            exitCode = r == gktlink::kLinkOk ? 0 : 1;
+            exitCode = r == gktlink::LinkResult::Ok ? 0 : 1;
         }
     } else {
-        config::TransferMode mode = config::TransferMode::Read;
+        gktlink::TransferMode mode = gktlink::TransferMode::Read;
         if (command == "program") {
-            mode = config::TransferMode::Program;
+            mode = gktlink::TransferMode::Program;
             Modemeeprom::ClearConnectionTypes(image.connections);
         } else if (command == "compare") {
-            mode = config::TransferMode::Compare;
+            mode = gktlink::TransferMode::Compare;
         }
-        const config::TransferOutcome outcome = config::RunConfigurationTransfer(mode, image, *port, status);
+        const gktlink::TransferOutcome outcome = config::RunConfigurationTransfer(mode, image, *port, status);
         status.EndProgress();
-        exitCode = outcome == config::TransferOutcome::Success ? 0 : 1;
-        if (outcome == config::TransferOutcome::Success && mode == config::TransferMode::Read &&
+        exitCode = outcome == gktlink::TransferOutcome::Success ? 0 : 1;
+        if (outcome == gktlink::TransferOutcome::Success && mode == gktlink::TransferMode::Read &&
             config::SaveConfiguration(image, args[0]) != config::kCntOk) {
             std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", args[0].c_str());
             exitCode = 2;

@@ -175,16 +175,16 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
         return 2;
     }
     const std::string& file = args[0];
-    voice::TransferMode mode = voice::TransferMode::Read;
+    gktlink::TransferMode mode = gktlink::TransferMode::Read;
     if (program)
-        mode = voice::TransferMode::Program;
+        mode = gktlink::TransferMode::Program;
     else if (command == "voice-compare")
-        mode = voice::TransferMode::Compare;
+        mode = gktlink::TransferMode::Compare;
 
     // The window's way: the image sent or compared is built from the phrases.
     voice::VoiceBank working;
     voice::VoiceBank receive;
-    if (mode != voice::TransferMode::Read && !Load(file, working))
+    if (mode != gktlink::TransferMode::Read && !Load(file, working))
         return 2;
     working.BuildImage();
 
@@ -199,9 +199,9 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
     {
         ConsoleStatus status(true);
         const auto result = voice::RunVoiceTransfer(*port, status, mode, working, receive, controls);
-        exitCode = result == voice::TransferResult::Done ? 0 : 1;
+        exitCode = result == gktlink::TransferOutcome::Success ? 0 : 1;
     }
-    if (exitCode == 0 && mode == voice::TransferMode::Read) {
+    if (exitCode == 0 && mode == gktlink::TransferMode::Read) {
         // Saved as the window saves what it read: phrases parsed, image rebuilt.
         working.ParseImage();
         if (!Save(file, working))

@@ -1,7 +1,7 @@
 #include "voice/core/voicefile.h"
 
+#include "common/checksum.h"
 #include "common/savefile.h"
-#include "link/frame.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +12,7 @@ namespace voice {
 // The same rule as the link checksum: the image's XOR plus the checksum is 0
 // modulo 256.
 uint8_t ImageChecksum(std::span<const uint8_t> image) {
-    return gktlink::LinkChecksum(image.data(), image.size());
+    return checksum::XorComplement(image.data(), image.size());
 }
 
 std::string VoiceFileBytes(std::span<const uint8_t> image) {

@@ -6,13 +6,15 @@
 #include "voice/core/texts.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 namespace voice {
 namespace {
 
+using gktlink::LinkResult;
 using gktlink::StatusColour;
+using gktlink::TransferMode;
+using gktlink::TransferOutcome;
 
 void Red(gktlink::TransferStatus& status, std::string_view text) {
     status.SetStatus(std::string(text), StatusColour::Red);
@@ -21,29 +23,20 @@ void Red(gktlink::TransferStatus& status, std::string_view text) {
 // The character the controller answers "FPRG\r" with is not looked at: it is
 // awaited, dropped, and the line goes to the fast rate.
 void SwitchToFastRate(gktlink::Port& port) {
-    uint8_t dropped;
-    {
-        std::lock_guard lock(port.Lock());
-        port.Read(&dropped, 1);
-    }
+    gktlink::DrainStray(port, 1);
     port.SetBaudRate(kFastBaud);
 }
 
 void EnterFastMode(gktlink::Port& port) {
-    std::lock_guard lock(port.Lock());
     port.SetBaudRate(kTextBaud);
-    port.ClearQueues();
-    port.WriteAll(reinterpret_cast<const uint8_t*>(gktlink::kFastModeRequest),
-                  gktlink::kFastModeRequestLength);
+    gktlink::SendOnly(port, std::string_view(gktlink::kFastModeRequest, gktlink::kFastModeRequestLength));
 }
-
-enum class Moved { Ok, Failed, Cancelled };
 
 // Moves the whole image chunk by chunk: from source into the controller when
 // source is given, else from the controller into destination. The progress
 // bar counts the image's bytes.
-Moved MoveImage(gktlink::Port& port, gktlink::TransferStatus& status, const uint8_t* source,
-                uint8_t* destination, const std::atomic<bool>& cancel) {
+LinkResult MoveImage(gktlink::Port& port, gktlink::TransferStatus& status, const uint8_t* source,
+                     uint8_t* destination, const gktlink::CancelToken& cancel) {
     status.SetProgressMax(int(kVoiceImageSize));
     status.SetProgress(0);
     SwitchToFastRate(port);
@@ -56,31 +49,24 @@ Moved MoveImage(gktlink::Port& port, gktlink::TransferStatus& status, const uint
         const size_t length = write ? gktlink::BuildRawWrite2(request, address, source + offset, n)
                                     : gktlink::BuildRawRead2(request, address, n);
         const size_t expected = write ? gktlink::kRawWriteReplyLength : gktlink::RawReadReplyLength(n);
-        size_t received = 0;
-        for (int attempt = 0; attempt < (write ? kWriteAttempts : kReadAttempts); ++attempt) {
-            std::lock_guard lock(port.Lock());
-            port.ClearQueues();
-            port.WriteAll(request, length);
-            received = port.Read(reply, expected);
-            if (received == expected)
-                break;
-        }
+        const size_t received =
+            gktlink::Exchange(port, request, length, reply, expected, write ? kWriteAttempts : kReadAttempts);
         const bool good = write ? gktlink::RawWriteReplyGood(reply, received, address, n)
                                 : gktlink::RawReadReplyGood(reply, received, address, n);
         if (!good) {
             Red(status, gktlink::text::kTransferError);
-            return Moved::Failed;
+            return LinkResult::Failed;
         }
         if (!write)
             std::copy(reply + 5, reply + 5 + n, destination + offset);
         offset += n;
         status.SetProgress(int(offset));
-        if (cancel.load()) {
+        if (cancel.Cancelled()) {
             Red(status, text::kCancelled);
-            return Moved::Cancelled;
+            return LinkResult::Cancelled;
         }
     }
-    return Moved::Ok;
+    return LinkResult::Ok;
 }
 
 // The controller is identified at the text rate with the voice programmer's
@@ -88,31 +74,31 @@ Moved MoveImage(gktlink::Port& port, gktlink::TransferStatus& status, const uint
 bool Identify(gktlink::Port& port, gktlink::TransferStatus& status) {
     status.SetStatus(std::string(gktlink::text::kIdentifying), StatusColour::Normal);
     port.SetBaudRate(kTextBaud);
-    return gktlink::IdentifyController(port, gktlink::kVoiceFirmware, status) == gktlink::kLinkOk;
+    return gktlink::IdentifyController(port, gktlink::kVoiceFirmware, status) == LinkResult::Ok;
 }
 
-TransferResult Failure(Moved m) {
-    return m == Moved::Cancelled ? TransferResult::Cancelled : TransferResult::Failed;
+TransferOutcome Failure(LinkResult r) {
+    return r == LinkResult::Cancelled ? TransferOutcome::Cancelled : TransferOutcome::LinkFailed;
 }
 
 } // namespace
 
-int ProgramVoice(gktlink::Port& port, gktlink::TransferStatus& status, const uint8_t* image,
-                 const std::atomic<bool>& cancel) {
-    return MoveImage(port, status, image, nullptr, cancel) == Moved::Ok ? 0 : 1;
+LinkResult ProgramVoice(gktlink::Port& port, gktlink::TransferStatus& status, const uint8_t* image,
+                        const gktlink::CancelToken& cancel) {
+    return MoveImage(port, status, image, nullptr, cancel);
 }
 
-int ReadVoice(gktlink::Port& port, gktlink::TransferStatus& status, uint8_t* image,
-              const std::atomic<bool>& cancel) {
-    return MoveImage(port, status, nullptr, image, cancel) == Moved::Ok ? 0 : 1;
+LinkResult ReadVoice(gktlink::Port& port, gktlink::TransferStatus& status, uint8_t* image,
+                     const gktlink::CancelToken& cancel) {
+    return MoveImage(port, status, nullptr, image, cancel);
 }
 
-TransferResult RunVoiceTransfer(gktlink::Port& port, gktlink::TransferStatus& status, TransferMode mode,
-                                VoiceBank& working, VoiceBank& receive, TransferControls& controls) {
-    const std::atomic<bool>& cancel = controls.cancelRequested;
+TransferOutcome RunVoiceTransfer(gktlink::Port& port, gktlink::TransferStatus& status, TransferMode mode,
+                                 VoiceBank& working, VoiceBank& receive, TransferControls& controls) {
+    const gktlink::CancelToken& cancel = controls.cancel;
     if (!port.Connected()) {
         Red(status, gktlink::text::kPortNotFound);
-        return TransferResult::Failed;
+        return TransferOutcome::PortNotOpen;
     }
     if (mode == TransferMode::Program) {
         controls.compareAfterProgramming = true;
@@ -121,38 +107,39 @@ TransferResult RunVoiceTransfer(gktlink::Port& port, gktlink::TransferStatus& st
     }
     port.SetTimeouts(200, 5, 300, 15);
     if (!Identify(port, status))
-        return TransferResult::Failed;
+        return TransferOutcome::LinkFailed;
 
     const bool program = mode == TransferMode::Program;
     status.SetStatus(program ? text::kProgramming : text::kReading, StatusColour::Normal);
     EnterFastMode(port);
 
     if (program) {
-        if (const Moved m = MoveImage(port, status, working.Image.data(), nullptr, cancel); m != Moved::Ok)
-            return Failure(m);
+        if (const LinkResult r = ProgramVoice(port, status, working.Image.data(), cancel);
+            r != LinkResult::Ok)
+            return Failure(r);
         const bool verify = controls.compareAfterProgramming.load();
         if (controls.freezeCompareChoice)
             controls.freezeCompareChoice();
         if (!verify) {
             status.SetStatus(text::kProgramUnverified, StatusColour::Blue);
-            return TransferResult::Done;
+            return TransferOutcome::Success;
         }
         status.SetStatus(text::kReading, StatusColour::Normal);
     }
 
-    if (const Moved m = MoveImage(port, status, nullptr, receive.Image.data(), cancel); m != Moved::Ok)
-        return Failure(m);
+    if (const LinkResult r = ReadVoice(port, status, receive.Image.data(), cancel); r != LinkResult::Ok)
+        return Failure(r);
     if (mode == TransferMode::Read) {
         working.CopyImageFrom(receive);
         status.SetStatus(text::kReadDone, StatusColour::Blue);
-        return TransferResult::Done;
+        return TransferOutcome::Success;
     }
     if (working.SameImage(receive)) {
         status.SetStatus(program ? text::kProgramVerified : text::kCompareEqual, StatusColour::Blue);
-        return TransferResult::Done;
+        return TransferOutcome::Success;
     }
     Red(status, program ? text::kProgramMismatch : text::kCompareDifferent);
-    return TransferResult::Different;
+    return program ? TransferOutcome::Mismatch : TransferOutcome::Different;
 }
 
 } // namespace voice

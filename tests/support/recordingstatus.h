@@ -3,6 +3,7 @@
 
 #include "link/transferstatus.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct RecordingStatus : gktlink::TransferStatus {
     std::vector<std::string> firmwareIds;
     int progressMax = -1;
     std::vector<int> positions;
+    // Called with every progress position, after it was recorded.
+    std::function<void(int)> onProgress;
 
     void SetStatus(const std::string& text, gktlink::StatusColour colour) override {
         lines.push_back({text, colour});
@@ -23,7 +26,11 @@ struct RecordingStatus : gktlink::TransferStatus {
         progressMax = max;
         positions.clear();
     }
-    void SetProgress(int position) override { positions.push_back(position); }
+    void SetProgress(int position) override {
+        positions.push_back(position);
+        if (onProgress)
+            onProgress(position);
+    }
     void SetFirmwareId(const std::string& id) override { firmwareIds.push_back(id); }
 
     std::string Last() const { return lines.empty() ? std::string() : lines.back().text; }

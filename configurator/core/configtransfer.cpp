@@ -1,0 +1,100 @@
+#include "configurator/core/configtransfer.h"
+
+#include "configurator/core/layout.h"
+#include "configurator/core/texts.h"
+#include "link/exchange.h"
+#include "link/texts.h"
+
+#include <cstring>
+#include <string>
+
+namespace config {
+
+using gktlink::LinkResult;
+using gktlink::StatusColour;
+using gktlink::TransferMode;
+using gktlink::TransferOutcome;
+
+namespace {
+
+// Stray characters dropped before a run.
+constexpr size_t kStrayCharacters = 15;
+
+TransferOutcome Failure(LinkResult r) {
+    return r == LinkResult::Cancelled ? TransferOutcome::Cancelled : TransferOutcome::LinkFailed;
+}
+
+} // namespace
+
+TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, gktlink::Port& port,
+                                         gktlink::TransferStatus& status,
+                                         const gktlink::CancelToken& cancel) {
+    auto say = [&](const std::string& text, StatusColour colour = StatusColour::Normal) {
+        status.SetStatus(text, colour);
+    };
+    if (!port.Connected()) {
+        say(std::string(gktlink::text::kPortNotFound), StatusColour::Red);
+        return TransferOutcome::PortNotOpen;
+    }
+    // Whatever an abandoned conversation left on the line goes.
+    gktlink::DrainStray(port, kStrayCharacters, gktlink::Drain::ClearFirst);
+    if (cancel.Cancelled())
+        return TransferOutcome::Cancelled;
+
+    say(std::string(gktlink::text::kIdentifying));
+    if (gktlink::IdentifyController(port, gktlink::kConfiguratorFirmware, status) != LinkResult::Ok)
+        return TransferOutcome::LinkFailed;
+    if (mode != TransferMode::Read)
+        Set(image.settings, F::ControllerOwnedByte, 0);
+
+    ConfigImage received;
+    ClearAll(received);
+    for (size_t k = 0; k < kBlocks.size(); ++k) {
+        const BlockInfo& block = kBlocks[k];
+        if (mode == TransferMode::Program) {
+            say(text::kProgramBlock[k]);
+            const uint8_t* source = BlockBytes(image, block.kind);
+            const LinkResult r =
+                block.memory == 1
+                    ? gktlink::WriteMemory1(port, block.address, kBlockSize, source, status, cancel)
+                    : gktlink::WriteMemory2(port, block.address, kBlockSize, source, status, cancel);
+            if (r != LinkResult::Ok)
+                return Failure(r);
+        }
+        say(mode == TransferMode::Read ? text::kReadBlock[k] : text::kReadBackBlock[k]);
+        uint8_t* destination = BlockBytes(received, block.kind);
+        const LinkResult r =
+            block.memory == 1
+                ? gktlink::ReadMemory1(port, block.address, kBlockSize, destination, status, cancel)
+                : gktlink::ReadMemory2(port, block.address, kBlockSize, destination, status, cancel);
+        if (r != LinkResult::Ok)
+            return Failure(r);
+        if (mode == TransferMode::Read)
+            continue;
+        // The controller keeps its own value in this byte; it never counts.
+        if (block.kind == BlockKind::Settings)
+            Set(received.settings, F::ControllerOwnedByte, 0);
+        if (std::memcmp(BlockBytes(image, block.kind), destination, kBlockSize) != 0) {
+            const bool program = mode == TransferMode::Program;
+            say(program ? text::kProgramMismatch : text::kCompareDifferent, StatusColour::Red);
+            return program ? TransferOutcome::Mismatch : TransferOutcome::Different;
+        }
+    }
+
+    switch (mode) {
+    case TransferMode::Program:
+        gktlink::EndProgramming(port);
+        say(text::kProgramDone, StatusColour::Blue);
+        break;
+    case TransferMode::Read:
+        image = received;
+        say(text::kReadDone, StatusColour::Blue);
+        break;
+    case TransferMode::Compare:
+        say(text::kCompareSame, StatusColour::Blue);
+        break;
+    }
+    return TransferOutcome::Success;
+}
+
+} // namespace config

@@ -1,0 +1,30 @@
+#pragma once
+// The configuration transfer: program, read or compare the four blocks of the
+// configuration image over the link, reporting each step and the result in
+// the transfer status. The body of the configuration programmer's transfer
+// thread and of gkt's program, read and compare; no Qt.
+//
+// The caller keeps the port to itself for the run (the services thread is
+// paused) and, before programming, clears the connection types of the image
+// (Modemeeprom::ClearConnectionTypes), as the program action does.
+
+#include "configurator/core/block.h"
+#include "link/port.h"
+#include "link/transfer.h"
+#include "link/transferstatus.h"
+
+namespace config {
+
+// Runs one transfer. Program and compare set the controller-owned byte of the
+// image to 0 once the controller is identified. A read replaces the image only
+// when all four blocks were read; a failed read leaves it as it was.
+// cancel is looked at between two exchanges; once set the run stops at once
+// (the window is closing, gkt got SIGINT) with no final message.
+// Outcomes: Success, PortNotOpen, LinkFailed, Mismatch (program), Different
+// (compare), Cancelled.
+gktlink::TransferOutcome
+RunConfigurationTransfer(gktlink::TransferMode mode, ConfigImage& image, gktlink::Port& port,
+                         gktlink::TransferStatus& status,
+                         const gktlink::CancelToken& cancel = gktlink::NeverCancelled());
+
+} // namespace config
