@@ -478,18 +478,18 @@ void TForm1::ComPortConfigExecute() {
 }
 
 void TForm1::ProgrammExecute() {
-    RunTransfer(voice::TransferMode::Program, Programm);
+    RunTransfer(gktlink::TransferMode::Program, Programm);
 }
 
 void TForm1::ReadConfExecute() {
-    RunTransfer(voice::TransferMode::Read, ReadConf);
+    RunTransfer(gktlink::TransferMode::Read, ReadConf);
 }
 
 void TForm1::CompareConfExecute() {
-    RunTransfer(voice::TransferMode::Compare, CompareConf);
+    RunTransfer(gktlink::TransferMode::Compare, CompareConf);
 }
 
-void TForm1::RunTransfer(voice::TransferMode mode, QAction* action) {
+void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     if (transfer_ != nullptr || closed_)
         return;
     action->setEnabled(false);
@@ -522,7 +522,7 @@ void TForm1::RunTransfer(voice::TransferMode mode, QAction* action) {
     transferControls_ = nullptr;
     // After a read that failed or was cancelled the working image still
     // holds what BuildImage wrote, so the phrases stay as they were.
-    if (mode == voice::TransferMode::Read) {
+    if (mode == gktlink::TransferMode::Read) {
         working_.ParseImage();
         UpdateMemoryInfo();
     }
@@ -562,7 +562,7 @@ void TForm1::Timer1Timer() {
 void TForm1::StopTransfer() {
     if (transfer_ == nullptr)
         return;
-    transferControls_->cancelRequested = true;
+    transferControls_->cancel.Cancel();
     {
         std::lock_guard lock(holdMutex_);
         holdAbandoned_ = true;
@@ -570,8 +570,8 @@ void TForm1::StopTransfer() {
     }
     transfer_->wait();
     // A read that had finished is kept: the working files get its phrases.
-    if (transfer_->TransferMode == voice::TransferMode::Read &&
-        transfer_->Result() == voice::TransferResult::Done)
+    if (transfer_->TransferMode == gktlink::TransferMode::Read &&
+        transfer_->Result() == gktlink::TransferOutcome::Success)
         working_.ParseImage();
     if (FormReadWriteAtion != nullptr)
         FormReadWriteAtion->Finish();

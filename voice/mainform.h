@@ -106,7 +106,7 @@ class TForm1 : public QMainWindow {
     bool OpenComPort(bool tell);
     // The port panel: the port's name when it is open, "NC" otherwise.
     void ShowPortPanel();
-    void RunTransfer(voice::TransferMode mode, QAction* action);
+    void RunTransfer(gktlink::TransferMode mode, QAction* action);
     // On the transfer thread, after the final message: the hold, then the
     // dialog closes and the window repaints.
     void EndTransferRun(TFormReadWriteAtion* dialog);

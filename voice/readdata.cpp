@@ -2,7 +2,7 @@
 
 namespace vokalo {
 
-TReadData::TReadData(voice::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
+TReadData::TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
                      voice::VoiceBank& working, voice::VoiceBank& receive, voice::TransferControls& controls,
                      std::function<void()> endOfRun, QObject* parent)
     : QThread(parent), TransferMode(mode), port_(port), status_(status), working_(working), receive_(receive),

@@ -6,6 +6,7 @@
 // TransferStatus, which queues it to the window's thread.
 
 #include "link/port.h"
+#include "link/transfer.h"
 #include "link/transferstatus.h"
 #include "voice/core/voicebank.h"
 #include "voice/core/voicetransfer.h"
@@ -19,14 +20,14 @@ namespace vokalo {
 class TReadData : public QThread {
     Q_OBJECT
   public:
-    TReadData(voice::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
+    TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
               voice::VoiceBank& working, voice::VoiceBank& receive, voice::TransferControls& controls,
               std::function<void()> endOfRun, QObject* parent = nullptr);
     ~TReadData() override;
 
-    const voice::TransferMode TransferMode;
+    const gktlink::TransferMode TransferMode;
     // Valid once the thread has ended.
-    voice::TransferResult Result() const { return result_; }
+    gktlink::TransferOutcome Result() const { return result_; }
 
   protected:
     void run() override; // Execute
@@ -38,7 +39,7 @@ class TReadData : public QThread {
     voice::VoiceBank& receive_;
     voice::TransferControls& controls_;
     std::function<void()> endOfRun_;
-    voice::TransferResult result_ = voice::TransferResult::Failed;
+    gktlink::TransferOutcome result_ = gktlink::TransferOutcome::LinkFailed;
 };
 
 } // namespace vokalo

@@ -102,7 +102,7 @@ void TFormReadWriteAtion::Finish() {
 
 // Nothing happens at once: the transfer stops after the chunk in progress.
 void TFormReadWriteAtion::Button1Click() {
-    controls_.cancelRequested = true;
+    controls_.cancel.Cancel();
 }
 
 // Escape and the window manager's close requests end up here or in

@@ -22,7 +22,7 @@ class TFormReadWriteAtion : public QDialog {
     static constexpr int kClientHeight = 113;
 
     // Cancel and the check box write into controls, which the transfer
-    // reads: cancelRequested after every chunk, the check box once the image
+    // reads: the cancel token after every chunk, the check box once the image
     // has been written.
     explicit TFormReadWriteAtion(voice::TransferControls& controls, QWidget* parent = nullptr);
 
