@@ -1,18 +1,16 @@
 #include "configurator/abaut.h"
 
-#include "configurator/picturepanel.h"
-#include "configurator/windowfont.h"
+#include "configurator/mainform.h"
+#include "gui/linklabel.h"
+#include "gui/picturepanel.h"
+#include "gui/windowfont.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace {
 
@@ -20,32 +18,9 @@ constexpr char kWebPage[] = "http://www.gsm-kontrol.example.com";
 constexpr char kMailAddress[] = "support@gsm-kontrol.example.com";
 constexpr char kMailSubject[] = "GSM контроллер GKT4100";
 
-// A label that reacts to a click like a link.
-class LinkLabel : public QLabel {
-  public:
-    LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
-        : QLabel(text, parent), onClick_(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Qt::blue);
-        setPalette(pal);
-        QFont f = font();
-        f.setUnderline(true);
-        setFont(f);
-    }
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick_();
-        QLabel::mouseReleaseEvent(event);
-    }
-
-  private:
-    std::function<void()> onClick_;
-};
-
 } // namespace
+
+namespace ostrel {
 
 const QUrl& TAboutBox::WebPage() {
     static const QUrl url(QString::fromLatin1(kWebPage));
@@ -68,13 +43,14 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(338, 205);
-    UseWindowFont(this);
+    gui::UseWindowFont(this);
+    InitResources();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(4);
 
-    auto* ProgramIcon = new TPicture(QStringLiteral(":/icons/banner.svg"), this);
+    auto* ProgramIcon = new gui::TPicture(QStringLiteral(":/icons/banner.svg"), this);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setMinimumHeight(50);
     layout->addWidget(ProgramIcon, 1);
@@ -83,13 +59,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     auto* Label3 = new QLabel(QStringLiteral("Версия 1.4.1   FW QN.01.03 / 02.03 / WT.01.00"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label4 = new LinkLabel(
-        QString::fromLatin1(kWebPage), [this] { Label4Click(); }, this);
+    Label4 = new gui::LinkLabel(QString::fromLatin1(kWebPage), WebPage(), this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label5 = new LinkLabel(
-        QStringLiteral("E-mail: ") + QString::fromLatin1(kMailAddress), [this] { Label5Click(); }, this);
+    Label5 =
+        new gui::LinkLabel(QStringLiteral("E-mail: ") + QString::fromLatin1(kMailAddress), MailLink(), this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    for (QLabel* label : {Label1, Label3, Label4, Label5}) {
+    for (QLabel* label : {Label1, Label3, static_cast<QLabel*>(Label4), static_cast<QLabel*>(Label5)}) {
         label->setAlignment(Qt::AlignHCenter);
         label->setWordWrap(true);
         layout->addWidget(label);
@@ -107,12 +82,4 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The desktop's answer is not looked at: without a browser or a mail program
-// nothing happens and the dialog stays open.
-void TAboutBox::Label4Click() {
-    QDesktopServices::openUrl(WebPage());
-}
-
-void TAboutBox::Label5Click() {
-    QDesktopServices::openUrl(MailLink());
-}
+} // namespace ostrel

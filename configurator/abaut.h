@@ -6,7 +6,11 @@
 #include <QDialog>
 #include <QUrl>
 
-class QLabel;
+namespace gui {
+class LinkLabel;
+}
+
+namespace ostrel {
 
 class TAboutBox : public QDialog {
     Q_OBJECT
@@ -17,11 +21,9 @@ class TAboutBox : public QDialog {
     // mailto link to the maker's address with a subject naming the controller.
     static QUrl MailLink();
 
-  public slots:
-    void Label4Click();
-    void Label5Click();
-
   private:
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
+    gui::LinkLabel* Label4 = nullptr;
+    gui::LinkLabel* Label5 = nullptr;
 };
+
+} // namespace ostrel

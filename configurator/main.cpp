@@ -2,8 +2,9 @@
 // window, the message loop. The program ends with code 0 in every case.
 
 #include "configurator/mainform.h"
-#include "configurator/singleinstance.h"
-#include "configurator/termsignals.h"
+#include "gui/singleinstance.h"
+#include "gui/termsignals.h"
+#include "gui/translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,16 +14,23 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ostrel"));
+    gui::InstallRussianTranslations();
 
-    SingleInstance instance;
+    gui::SingleInstance instance(QStringLiteral("ostrel"));
     if (instance.AnotherIsRunning())
         return 0;
 
     try {
-        TForm1 Form1;
-        TermSignals termSignals(&Form1);
-        QObject::connect(&instance, &SingleInstance::AnotherStartRequested, &Form1,
-                         &TForm1::ShowAlreadyRunning);
+        ostrel::TForm1 Form1;
+        gui::TermSignals termSignals(&Form1);
+        QObject::connect(&instance, &gui::SingleInstance::AnotherStartRequested, &Form1,
+                         &ostrel::TForm1::ShowAlreadyRunning);
+        // Once the window has closed (and saved) the program ends: nothing
+        // may bring it back, and the next start must find no copy running.
+        QObject::connect(&Form1, &ostrel::TForm1::Closed, &app, [&instance] {
+            instance.Stop();
+            QCoreApplication::quit();
+        });
         Form1.show();
         app.exec();
     } catch (const std::exception& e) {

@@ -3,19 +3,18 @@
 #include "configurator/abaut.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/settingsfile.h"
-#include "configurator/picturepanel.h"
-#include "configurator/windowfont.h"
+#include "gui/picturepanel.h"
+#include "gui/statuspanels.h"
+#include "gui/windowfont.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -39,16 +38,26 @@ std::string LocalPath(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
-// Pages that hold configuration data; the three picture pages hold none.
-bool HoldsData(int index) {
-    return index >= 0 && index < TForm1::kPageCount && index != 13 && index != 22;
-}
-
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+// Outside any namespace, as the resource initialiser requires.
+static void InitOstrelResourcesOnce() {
+    Q_INIT_RESOURCE(ostrel);
+}
+
+namespace ostrel {
+
+void InitResources() {
+    static const bool done = [] {
+        InitOstrelResourcesOnce();
+        return true;
+    }();
+    (void)done;
+}
+
+TForm1::TForm1(gui::UserDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
-    InitOstrelResources();
+    InitResources();
     // A new window starts from cleared blocks; FormCreate fills them.
     config::ClearAll(image_);
 
@@ -57,7 +66,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    UseWindowFont(this);
+    gui::UseWindowFont(this);
     // No menu for hiding the tool bar.
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -106,10 +115,10 @@ void TForm1::BuildActions() {
                        const char* icon, void (TForm1::*slot)()) {
         action = new QAction(text, this);
         action->setObjectName(QString::fromLatin1(name));
-        if (!hint.isEmpty()) {
+        // The hint is a tool tip only: a status message would cover the
+        // status panels.
+        if (!hint.isEmpty())
             action->setToolTip(hint);
-            action->setStatusTip(hint);
-        }
         if (icon != nullptr)
             action->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
         connect(action, &QAction::triggered, this, slot);
@@ -197,8 +206,11 @@ void TForm1::BuildTree() {
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setIndentation(12);
-    // The root needs no branch mark of its own: the tree is always shown whole.
+    // The tree is always shown whole: no branch marks, and neither a double
+    // click nor a key folds a node away.
     TreeView1->setRootIsDecorated(false);
+    TreeView1->setItemsExpandable(false);
+    TreeView1->setExpandsOnDoubleClick(false);
     TreeView1->setUniformRowHeights(true);
 
     // Depth-first order gives every node its absolute index.
@@ -242,6 +254,9 @@ void TForm1::BuildTree() {
     TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &TForm1::TreeView1Change);
+    // Should anything still fold a node, it opens again at once.
+    connect(TreeView1, &QTreeWidget::itemCollapsed, this,
+            [](QTreeWidgetItem* item) { item->setExpanded(true); });
 }
 
 void TForm1::BuildPageArea() {
@@ -259,14 +274,14 @@ void TForm1::BuildPageArea() {
 
     pages_ = std::make_unique<TPages>(image_, requests_, pageArea_, [this] { return SelectedIndex(); });
 
-    Panel8 = new TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
-                               QStringLiteral(":/relays.svg"), pageArea_);
+    Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
+                                    QStringLiteral(":/relays.svg"), pageArea_);
     Panel8->setObjectName(QStringLiteral("Panel8"));
-    Panel7 = new TPicturePanel(QStringLiteral("Клеммы подключения датчиков"), QStringLiteral(":/sensors.svg"),
-                               pageArea_);
+    Panel7 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения датчиков"),
+                                    QStringLiteral(":/sensors.svg"), pageArea_);
     Panel7->setObjectName(QStringLiteral("Panel7"));
-    Panel10 = new TPicturePanel(QStringLiteral("GSM контроллер GKT4100"), QStringLiteral(":/controller.svg"),
-                                pageArea_);
+    Panel10 = new gui::TPicturePanel(QStringLiteral("GSM контроллер GKT4100"),
+                                     QStringLiteral(":/controller.svg"), pageArea_);
     Panel10->setObjectName(QStringLiteral("Panel10"));
 
     // One panel at a time fills the page area; the one brought forward last is
@@ -278,31 +293,17 @@ void TForm1::BuildPageArea() {
         if (panel != nullptr && pageStack_->indexOf(panel) < 0)
             pageStack_->addWidget(panel);
     }
-    BringToFront(Panel10);
+    BringToFront(PanelFor(config::FirstIndexOf(config::PagePanel::ControllerPicture)));
 }
 
 void TForm1::BuildStatusBar() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    // Widths and alignment of the four panels. The last one takes what is
-    // left of the window's width.
-    const int widths[4] = {220, 60, 70, 0};
-    const Qt::Alignment alignments[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setAlignment(alignments[i] | Qt::AlignVCenter);
-        label->setContentsMargins(2, 0, 2, 0);
-        if (widths[i] > 0)
-            label->setFixedWidth(widths[i]);
-        else
-            label->setMinimumWidth(0);
-        bar->addWidget(label, widths[i] > 0 ? 0 : 1);
-        statusPanels_[i] = label;
-    }
-    statusPanels_[1]->setText(QStringLiteral("NC"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    // Widths and alignment of the four panels; the last one takes what is
+    // left of the window's width. Panel 0 names the file in use.
+    statusPanels_ = new gui::StatusPanels(
+        this,
+        {{220, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}});
+    statusPanels_->SetText(1, QStringLiteral("NC"));
 }
 
 // ---------------------------------------------------------------- start and end
@@ -343,9 +344,14 @@ void TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The one close of the window saves; the program then ends. A request
+    // that arrives after it (another start, a signal) finds it closed.
     if (!closed_) {
         closed_ = true;
         FormClose();
+        event->accept();
+        emit Closed();
+        return;
     }
     event->accept();
 }
@@ -371,6 +377,8 @@ int TForm1::SaveConfiguration(const QString& fileName) {
 }
 
 void TForm1::ShowAlreadyRunning() {
+    if (closed_)
+        return;
     if (isMinimized())
         showNormal();
     raise();
@@ -405,15 +413,19 @@ void TForm1::SelectIndex(int index) {
 }
 
 QWidget* TForm1::PanelFor(int index) const {
-    switch (index) {
-    case 0:
+    const config::PageInfo* page = config::PageAt(index);
+    if (page == nullptr)
+        return nullptr;
+    // The picture pages are the window's own; the others belong to the pages.
+    switch (page->panel) {
+    case config::PagePanel::ControllerPicture:
         return Panel10;
-    case 13:
+    case config::PagePanel::SensorPicture:
         return Panel7;
-    case 22:
+    case config::PagePanel::RelayPicture:
         return Panel8;
     default:
-        return index >= 0 && index < kPageCount ? pages_->PanelFor(index) : nullptr;
+        return pages_->PanelFor(index);
     }
 }
 
@@ -431,20 +443,21 @@ void TForm1::BringToFront(QWidget* panel) {
 }
 
 void TForm1::StorePage(int index) {
-    if (HoldsData(index))
+    if (config::PageHoldsData(index))
         pages_->StorePage(index);
 }
 
 void TForm1::ShowPage(int index) {
-    if (HoldsData(index))
+    if (config::PageHoldsData(index))
         pages_->ShowPage(index);
 }
 
 void TForm1::TreeView1Change() {
     const int i = SelectedIndex();
     StorePage(shownPage_);
-    if (i >= 0 && i < kPageCount) {
-        if (i == 12)
+    if (const config::PageInfo* page = config::PageAt(i)) {
+        // The key table's headers and row numbers come before its keys.
+        if (page->panel == config::PagePanel::ArmInput)
             pages_->PrepareKeyTable();
         ShowPage(i);
         BringToFront(PanelFor(i));
@@ -457,45 +470,17 @@ void TForm1::TreeView1Change() {
 // ---------------------------------------------------------------- status bar
 
 QString TForm1::StatusPanelText(int panel) const {
-    return panel >= 0 && panel < 4 ? statusPanels_[panel]->text() : QString();
+    return statusPanels_->Text(panel);
 }
 
 void TForm1::SetStatusPanelText(int panel, const QString& text) {
-    if (panel >= 0 && panel < 4)
-        statusPanels_[panel]->setText(text);
+    statusPanels_->SetText(panel, text);
 }
 
 // ---------------------------------------------------------------- dialogs
 
-QString TForm1::RunOpenDialog() {
-    QFileDialog OpenDialog1(this, kOpenCaption, QString(), kFileFilter);
-    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1.setDefaultSuffix(QStringLiteral("cnt"));
-    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
-        return QString();
-    return OpenDialog1.selectedFiles().first();
-}
-
-QString TForm1::RunSaveDialog(const QString& proposedName) {
-    QFileDialog SaveDialog1(this, kSaveCaption, QString(), kFileFilter);
-    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setFileMode(QFileDialog::AnyFile);
-    SaveDialog1.setDefaultSuffix(QStringLiteral("cnt"));
-    // The window asks about replacing a file itself.
-    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1.selectFile(proposedName);
-    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
-        return QString();
-    return SaveDialog1.selectedFiles().first();
-}
-
-QMessageBox::StandardButton TForm1::ShowMessage(const QString& caption, const QString& text,
-                                                QMessageBox::StandardButtons buttons) {
-    QMessageBox box(QMessageBox::Warning, caption, text, buttons, this);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+QString TForm1::FileFolder() const {
+    return QFileInfo(StatusPanelText(0)).absolutePath();
 }
 
 // ---------------------------------------------------------------- actions
@@ -509,7 +494,7 @@ void TForm1::FileNew1Execute() {
 }
 
 void TForm1::FileOpen1Execute() {
-    const QString name = RunOpenDialog();
+    const QString name = dialogs_.OpenFileName(this, kOpenCaption, FileFolder(), kFileFilter);
     if (name.isEmpty())
         return;
     // The image is replaced only by a whole, valid file.
@@ -519,10 +504,10 @@ void TForm1::FileOpen1Execute() {
         SetStatusPanelText(0, name);
         break;
     case config::kCntBadCheck:
-        ShowMessage(kOpenCaption, QStringLiteral("Неизвестный формат файла"), QMessageBox::Ok);
+        dialogs_.Warning(this, kOpenCaption, QStringLiteral("Неизвестный формат файла"));
         break;
     default:
-        ShowMessage(kOpenCaption, QStringLiteral("Невозможно открыть файл"), QMessageBox::Ok);
+        dialogs_.Warning(this, kOpenCaption, QStringLiteral("Невозможно открыть файл"));
         break;
     }
 }
@@ -533,14 +518,15 @@ void TForm1::FileSave1Execute() {
     const int selected = SelectedIndex();
     StorePage(selected);
     ShowPage(selected);
-    const QString name = RunSaveDialog(proposed);
+    const QString name = dialogs_.SaveFileName(this, kSaveCaption, FileFolder(), proposed, kFileFilter);
     if (name.isEmpty())
         return;
-    if (QFileInfo::exists(name) && ShowMessage(kSaveCaption, QStringLiteral("Файл уже существует, заменить?"),
-                                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (QFileInfo::exists(name) && dialogs_.Message(this, QMessageBox::Warning, kSaveCaption,
+                                                    QStringLiteral("Файл уже существует, заменить?"),
+                                                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     if (SaveConfiguration(name) != config::kCntOk) {
-        ShowMessage(kSaveCaption, QStringLiteral("Невозможно сохранить файл"), QMessageBox::Ok);
+        dialogs_.Warning(this, kSaveCaption, QStringLiteral("Невозможно сохранить файл"));
         return;
     }
     SetStatusPanelText(0, name);
@@ -557,3 +543,5 @@ void TForm1::ComPortConfigExecute() {}
 void TForm1::ProgrammExecute() {}
 void TForm1::ReadConfExecute() {}
 void TForm1::CompareConfExecute() {}
+
+} // namespace ostrel

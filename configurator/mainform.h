@@ -5,10 +5,11 @@
 // "DORIzuv.cfg".
 
 #include "configurator/core/block.h"
+#include "configurator/core/pagetable.h"
 #include "configurator/pages/pages.h"
+#include "gui/userdialogs.h"
 
 #include <QMainWindow>
-#include <QMessageBox>
 
 #include <atomic>
 #include <memory>
@@ -16,19 +17,29 @@
 #include <vector>
 
 class QAction;
-class QLabel;
 class QStackedLayout;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace gui {
+class StatusPanels;
+}
+
+namespace ostrel {
+
+// Registers the program's pictures and icons (they live in a static library,
+// where nothing else would pull them in). Safe to call more than once.
+void InitResources();
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Every file name, question and message goes through dialogs.
+    explicit TForm1(gui::UserDialogs& dialogs = gui::SystemDialogs(), QWidget* parent = nullptr);
     ~TForm1() override;
 
-    static constexpr int kPageCount = 30;
+    static constexpr int kPageCount = config::kPageCount;
     // Client area below the menu bar.
     static constexpr int kClientWidth = 572;
     static constexpr int kClientHeight = 555;
@@ -67,7 +78,10 @@ class TForm1 : public QMainWindow {
     void ShowPage(int index);
 
     // Another start of the program asked this instance to tell the user.
+    // A window that has closed stays closed: the request is then ignored.
     void ShowAlreadyRunning();
+    // True once the window has closed (and saved); it never comes back.
+    bool HasClosed() const { return closed_; }
 
     // Flags of the device link, shared with the worker threads.
     std::atomic<bool> transferHoldElapsed{false};
@@ -86,14 +100,11 @@ class TForm1 : public QMainWindow {
     void ReadConfExecute();
     void CompareConfExecute();
 
-  protected:
-    // The user's answers, behind hooks so that tests can stand in for them.
-    // An empty name means the dialog was cancelled.
-    virtual QString RunOpenDialog();
-    virtual QString RunSaveDialog(const QString& proposedName);
-    virtual QMessageBox::StandardButton ShowMessage(const QString& caption, const QString& text,
-                                                    QMessageBox::StandardButtons buttons);
+  signals:
+    // The window has closed and saved; the program ends now.
+    void Closed();
 
+  protected:
     // Opens ComPort1 with portName_; true when it is open afterwards. The
     // serial port arrives with the device link; until then nothing is opened.
     virtual bool OpenComPort();
@@ -120,6 +131,10 @@ class TForm1 : public QMainWindow {
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;
 
+    // Where the open and save dialogs start: the folder of the file in use.
+    QString FileFolder() const;
+
+    gui::UserDialogs& dialogs_;
     config::ConfigImage image_;
     PageRequests requests_;
     std::unique_ptr<TPages> pages_;
@@ -134,7 +149,7 @@ class TForm1 : public QMainWindow {
     QWidget* Panel7 = nullptr;  // its sensor terminals
     QWidget* Panel8 = nullptr;  // its relay terminals
     std::vector<QTreeWidgetItem*> nodes_;
-    QLabel* statusPanels_[4] = {};
+    gui::StatusPanels* statusPanels_ = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
@@ -148,3 +163,5 @@ class TForm1 : public QMainWindow {
     QAction* CompareConf = nullptr;
     QAction* Abaut = nullptr;
 };
+
+} // namespace ostrel

@@ -22,8 +22,9 @@ class UserDialogs {
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& proposedName, const QString& filter) = 0;
     // A modal message box with the given icon and buttons; the button pressed.
-    virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                                const QString& text, QMessageBox::StandardButtons buttons) = 0;
+    virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
+                                                const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons) = 0;
     // A modal warning with an OK button.
     void Warning(QWidget* parent, const QString& caption, const QString& text) {
         Message(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);

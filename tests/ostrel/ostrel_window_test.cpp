@@ -9,9 +9,12 @@
 #include "configurator/core/modemeeprom.h"
 #include "configurator/core/settingsfile.h"
 #include "configurator/mainform.h"
-#include "configurator/picturepanel.h"
-#include "configurator/singleinstance.h"
-#include "configurator/termsignals.h"
+#include "gui/picturepanel.h"
+#include "gui/singleinstance.h"
+#include "gui/statuspanels.h"
+#include "gui/termsignals.h"
+#include "gui/translations.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,8 +29,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
@@ -46,37 +51,18 @@ namespace {
 
 const QString kTitle = QStringLiteral("Программатор GSM контроллера GKT4100");
 
+// The user's answers come first, so that the window can be given them.
+struct DialogsHolder {
+    testsupport::ScriptedDialogs dialogs;
+};
+
 // The window with the user's answers standing in for the dialogs.
-class TestForm : public TForm1 {
+class TestForm : public DialogsHolder, public ostrel::TForm1 {
   public:
-    struct Message {
-        QString caption, text;
-        QMessageBox::StandardButtons buttons;
-    };
-    QString openAnswer;       // empty: the open dialog is cancelled
-    QString saveAnswer;       // empty: the save dialog is cancelled
-    QString proposedSaveName; // what the save dialog was offered
-    QMessageBox::StandardButton questionAnswer = QMessageBox::Yes;
-    QList<Message> messages;
+    TestForm() : TForm1(dialogs) {}
     int servicesStarted = 0;
-    int openDialogs = 0;
-    int saveDialogs = 0;
 
   protected:
-    QString RunOpenDialog() override {
-        ++openDialogs;
-        return openAnswer;
-    }
-    QString RunSaveDialog(const QString& proposedName) override {
-        ++saveDialogs;
-        proposedSaveName = proposedName;
-        return saveAnswer;
-    }
-    QMessageBox::StandardButton ShowMessage(const QString& caption, const QString& text,
-                                            QMessageBox::StandardButtons buttons) override {
-        messages.append({caption, text, buttons});
-        return buttons.testFlag(QMessageBox::Yes) ? questionAnswer : QMessageBox::Ok;
-    }
     void StartServicesThread() override { ++servicesStarted; }
 };
 
@@ -162,6 +148,12 @@ class OstrelWindowTest : public QObject {
     void terminationSignalDismissesDialogAndCloses();
     void secondStartShowsMessageThroughFirst();
     void programEndsOnSignalsAndGuardsOneCopy();
+    void treeStaysExpandedOnDoubleClick();
+    void statusPanelsStayUnderHints();
+    void longFileNameKeepsItsName();
+    void fileDialogsStartInFolderOfFileInUse();
+    void closedWindowNeverComesBack();
+    void signalRacingSecondStartEndsAndSaves();
 
     // Receives the links the About dialog hands to the desktop.
     void openUrl(const QUrl& url) { openedUrls.append(url); }
@@ -186,6 +178,7 @@ void OstrelWindowTest::initTestCase() {
     // The program started by the tests needs no display either.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     startDir = QDir::currentPath();
+    QVERIFY(gui::InstallRussianTranslations());
 }
 
 void OstrelWindowTest::init() {
@@ -275,7 +268,8 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
     QVERIFY(closeShortcut);
     QCOMPARE(closeShortcut->key(), QKeySequence(QStringLiteral("Alt+F4")));
 
-    // Hints as tool tips and status tips; the tool bar order with its gap.
+    // Hints as tool tips only (a status tip would cover the status panels);
+    // the tool bar order with its gap.
     const QList<QPair<QString, QString>> hints = {
         {"FileNew1", "Установить стандартную конфигурацию"},
         {"FileOpen1", "Открыть файл конфигурации"},
@@ -288,7 +282,7 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
         auto* action = form->findChild<QAction*>(name);
         QVERIFY2(action, qPrintable(name));
         QCOMPARE(action->toolTip(), hint);
-        QCOMPARE(action->statusTip(), hint);
+        QVERIFY(action->statusTip().isEmpty());
     }
     auto* toolBar = form->findChild<QToolBar*>("ToolBar1");
     QVERIFY(toolBar);
@@ -389,7 +383,7 @@ void OstrelWindowTest::picturePagesComeForward() {
         QCOMPARE(form->SelectedIndex(), index);
         QCOMPARE(form->ShownPage(), index);
         QCOMPARE(form->selectedIndexMirror.load(), index);
-        auto* panel = qobject_cast<TPicturePanel*>(form->FrontPanel());
+        auto* panel = qobject_cast<gui::TPicturePanel*>(form->FrontPanel());
         QVERIFY(panel);
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->Caption(), caption);
@@ -439,17 +433,17 @@ void OstrelWindowTest::fileOpen() {
     if (!contents.isEmpty())
         WriteAll(name, contents);
     auto form = NewForm();
-    form->openAnswer = cancel ? QString() : name;
+    form->dialogs.fileAnswers << (cancel ? QString() : name);
     form->findChild<QAction*>("FileOpen1")->trigger();
-    QCOMPARE(form->openDialogs, 1);
+    QCOMPARE(form->dialogs.OpenRequests(), 1);
     const bool loaded = !cancel && message.isEmpty();
     if (message.isEmpty()) {
-        QVERIFY(form->messages.isEmpty());
+        QVERIFY(form->dialogs.messages.isEmpty());
     } else {
-        QCOMPARE(form->messages.size(), 1);
-        QCOMPARE(form->messages[0].caption, QStringLiteral("Открытие файла конфигурации"));
-        QCOMPARE(form->messages[0].text, message);
-        QCOMPARE(form->messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(form->dialogs.messages.size(), 1);
+        QCOMPARE(form->dialogs.messages[0].caption, QStringLiteral("Открытие файла конфигурации"));
+        QCOMPARE(form->dialogs.messages[0].text, message);
+        QCOMPARE(form->dialogs.messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
     // A failed or cancelled open changes neither the image nor the file name.
     QVERIFY(form->Image() == (loaded ? OddImage() : FactoryImage()));
@@ -463,43 +457,45 @@ void OstrelWindowTest::fileSave() {
 
     // Cancelled: nothing written; the dialog was offered the file in use.
     form->findChild<QAction*>("FileSave1")->trigger();
-    QCOMPARE(form->proposedSaveName, QStringLiteral("default.cnt"));
+    QCOMPARE(form->dialogs.fileRequests.last().proposedName, QStringLiteral("default.cnt"));
     QVERIFY(!QFileInfo::exists(name));
 
     // A new file is written without a question and becomes the file in use.
-    form->saveAnswer = name;
+    form->dialogs.fileAnswers << name;
     form->findChild<QAction*>("FileSave1")->trigger();
-    QVERIFY(form->messages.isEmpty());
+    QVERIFY(form->dialogs.messages.isEmpty());
     QCOMPARE(ReadAll(name), CntBytes(OddImage()));
     QCOMPARE(form->StatusPanelText(0), name);
 
     // Over an existing file: the question; No leaves the file as it was.
     form->Image() = FactoryImage();
-    form->questionAnswer = QMessageBox::No;
+    form->dialogs.fileAnswers << name;
+    form->dialogs.buttonAnswers << QMessageBox::No;
     form->findChild<QAction*>("FileSave1")->trigger();
-    QCOMPARE(form->proposedSaveName, name);
-    QCOMPARE(form->messages.size(), 1);
-    QCOMPARE(form->messages[0].caption, QStringLiteral("Сохранение конфигурации"));
-    QCOMPARE(form->messages[0].text, QStringLiteral("Файл уже существует, заменить?"));
-    QCOMPARE(form->messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(form->dialogs.fileRequests.last().proposedName, name);
+    QCOMPARE(form->dialogs.messages.size(), 1);
+    QCOMPARE(form->dialogs.messages[0].caption, QStringLiteral("Сохранение конфигурации"));
+    QCOMPARE(form->dialogs.messages[0].text, QStringLiteral("Файл уже существует, заменить?"));
+    QCOMPARE(form->dialogs.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(ReadAll(name), CntBytes(OddImage()));
 
     // Yes replaces it.
-    form->questionAnswer = QMessageBox::Yes;
+    form->dialogs.fileAnswers << name;
+    form->dialogs.buttonAnswers << QMessageBox::Yes;
     form->findChild<QAction*>("FileSave1")->trigger();
-    QCOMPARE(form->messages.size(), 2);
+    QCOMPARE(form->dialogs.messages.size(), 2);
     QCOMPARE(ReadAll(name), CntBytes(FactoryImage()));
     QCOMPARE(form->StatusPanelText(0), name);
 }
 
 void OstrelWindowTest::fileSaveReportsFailure() {
     auto form = NewForm();
-    form->saveAnswer = Path("no such folder/x.cnt");
+    form->dialogs.fileAnswers << Path("no such folder/x.cnt");
     form->findChild<QAction*>("FileSave1")->trigger();
-    QCOMPARE(form->messages.size(), 1);
-    QCOMPARE(form->messages[0].caption, QStringLiteral("Сохранение конфигурации"));
-    QCOMPARE(form->messages[0].text, QStringLiteral("Невозможно сохранить файл"));
-    QCOMPARE(form->messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(form->dialogs.messages.size(), 1);
+    QCOMPARE(form->dialogs.messages[0].caption, QStringLiteral("Сохранение конфигурации"));
+    QCOMPARE(form->dialogs.messages[0].text, QStringLiteral("Невозможно сохранить файл"));
+    QCOMPARE(form->dialogs.messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(form->StatusPanelText(0), QStringLiteral("default.cnt"));
 
     // A write-protected file is not replaced and keeps its contents.
@@ -508,12 +504,12 @@ void OstrelWindowTest::fileSaveReportsFailure() {
     const QString locked = Path("locked.cnt");
     WriteAll(locked, "keep");
     QFile::setPermissions(locked, QFile::ReadOwner);
-    form->saveAnswer = locked;
-    form->questionAnswer = QMessageBox::Yes;
+    form->dialogs.fileAnswers << locked;
+    form->dialogs.buttonAnswers << QMessageBox::Yes;
     form->findChild<QAction*>("FileSave1")->trigger();
-    QCOMPARE(form->messages.size(), 3);
-    QCOMPARE(form->messages[1].text, QStringLiteral("Файл уже существует, заменить?"));
-    QCOMPARE(form->messages[2].text, QStringLiteral("Невозможно сохранить файл"));
+    QCOMPARE(form->dialogs.messages.size(), 3);
+    QCOMPARE(form->dialogs.messages[1].text, QStringLiteral("Файл уже существует, заменить?"));
+    QCOMPARE(form->dialogs.messages[2].text, QStringLiteral("Невозможно сохранить файл"));
     QCOMPARE(ReadAll(locked), QByteArray("keep"));
     QCOMPARE(form->StatusPanelText(0), QStringLiteral("default.cnt"));
 }
@@ -522,11 +518,11 @@ void OstrelWindowTest::fileNewRestoresFactoryImage() {
     const QString name = Path("odd.cnt");
     WriteAll(name, CntBytes(OddImage()));
     auto form = NewForm();
-    form->openAnswer = name;
+    form->dialogs.fileAnswers << name;
     form->findChild<QAction*>("FileOpen1")->trigger();
     QCOMPARE(form->StatusPanelText(0), name);
     form->findChild<QAction*>("FileNew1")->trigger();
-    QVERIFY(form->messages.isEmpty());
+    QVERIFY(form->dialogs.messages.isEmpty());
     // The factory values over the loaded image; bytes no default covers stay.
     config::ConfigImage expected = OddImage();
     config::SetDefaultsAll(expected);
@@ -540,7 +536,7 @@ void OstrelWindowTest::aboutBoxLinksKeepItOpen() {
     QDesktopServices::setUrlHandler("mailto", this, "openUrl");
     openedUrls.clear();
     {
-        TAboutBox box;
+        ostrel::TAboutBox box;
         QCOMPARE(box.windowTitle(), QStringLiteral("О программе"));
         QCOMPARE(box.size(), QSize(338, 205));
         QCOMPARE(box.findChild<QLabel*>("Label1")->text(),
@@ -548,14 +544,14 @@ void OstrelWindowTest::aboutBoxLinksKeepItOpen() {
         QCOMPARE(box.findChild<QLabel*>("Label3")->text(),
                  QStringLiteral("Версия 1.4.1   FW QN.01.03 / 02.03 / WT.01.00"));
         QVERIFY(box.findChild<QLabel*>("Label5")->text().startsWith("E-mail: "));
-        QVERIFY(box.findChild<TPicture*>("ProgramIcon"));
+        QVERIFY(box.findChild<gui::TPicture*>("ProgramIcon"));
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QTest::mouseClick(box.findChild<QLabel*>("Label4"), Qt::LeftButton);
         QTest::mouseClick(box.findChild<QLabel*>("Label5"), Qt::LeftButton);
         QVERIFY(box.isVisible());
         QCOMPARE(openedUrls.size(), 2);
-        QCOMPARE(openedUrls[0], TAboutBox::WebPage());
+        QCOMPARE(openedUrls[0], ostrel::TAboutBox::WebPage());
         QCOMPARE(openedUrls[1].scheme(), QStringLiteral("mailto"));
         QCOMPARE(QUrlQuery(openedUrls[1]).queryItemValue("subject", QUrl::FullyDecoded),
                  QStringLiteral("GSM контроллер GKT4100"));
@@ -572,7 +568,7 @@ void OstrelWindowTest::aboutBoxLinksKeepItOpen() {
     auto form = NewForm();
     bool seen = false;
     QTimer::singleShot(0, this, [&] {
-        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<ostrel::TAboutBox*>(QApplication::activeModalWidget());
         seen = box != nullptr;
         if (box)
             QTest::keyClick(box, Qt::Key_Return);
@@ -604,7 +600,7 @@ void OstrelWindowTest::navigationStoresPageLeftAndShowsNew() {
     QCOMPARE(form->selectedIndexMirror.load(), 4);
 
     // Every node brings its own panel forward.
-    for (int i = 0; i < TForm1::kPageCount; ++i) {
+    for (int i = 0; i < ostrel::TForm1::kPageCount; ++i) {
         form->SelectIndex(i);
         QVERIFY2(form->FrontPanel() != nullptr && form->FrontPanel()->isVisible(),
                  qPrintable(QString::number(i)));
@@ -619,7 +615,7 @@ void OstrelWindowTest::pageTextsFitInTheWindow() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QStringList cut;
-    for (int i = 0; i < TForm1::kPageCount; ++i) {
+    for (int i = 0; i < ostrel::TForm1::kPageCount; ++i) {
         form->SelectIndex(i);
         QWidget* panel = form->FrontPanel();
         QCoreApplication::processEvents();
@@ -743,8 +739,8 @@ void OstrelWindowTest::fileActionsStoreOrRefillPageShown() {
     auto* pin = Find<QLineEdit>(form.get(), "MaskEditPIN");
     QVERIFY(pin);
     pin->setText("1234");
-    form->saveAnswer = name;
-    form->questionAnswer = QMessageBox::No;
+    form->dialogs.fileAnswers << name;
+    form->dialogs.buttonAnswers << QMessageBox::No;
     form->findChild<QAction*>("FileSave1")->trigger();
     QCOMPARE(Eeprom::GetPin(form->Image().settings), std::string("1234"));
     QCOMPARE(ReadAll(name), QByteArray("old"));
@@ -761,7 +757,7 @@ void OstrelWindowTest::fileActionsStoreOrRefillPageShown() {
     config::ConfigImage other = FactoryImage();
     Modemeeprom::SetPhone(other.connections, 1, "+7555");
     WriteAll(Path("other.cnt"), CntBytes(other));
-    form->openAnswer = Path("other.cnt");
+    form->dialogs.fileAnswers << Path("other.cnt");
     form->findChild<QAction*>("FileOpen1")->trigger();
     QCOMPARE(Digits(phone), QStringLiteral("+7555"));
 }
@@ -770,7 +766,7 @@ void OstrelWindowTest::terminationSignalDismissesDialogAndCloses() {
     auto form = NewForm();
     form->Image() = OddImage();
     form->show();
-    TermSignals termSignals(form.get());
+    gui::TermSignals termSignals(form.get());
     // The signal arrives while a modal dialog runs its own loop.
     QDialog dialog(form.get());
     QTimer::singleShot(0, this, [] { ::raise(SIGTERM); });
@@ -782,10 +778,11 @@ void OstrelWindowTest::terminationSignalDismissesDialogAndCloses() {
 
 void OstrelWindowTest::secondStartShowsMessageThroughFirst() {
     // This process is the first copy; the program started next is the second.
-    SingleInstance first;
+    gui::SingleInstance first(QStringLiteral("ostrel"));
     QVERIFY(!first.AnotherIsRunning());
     auto form = NewForm();
-    connect(&first, &SingleInstance::AnotherStartRequested, form.get(), &TForm1::ShowAlreadyRunning);
+    connect(&first, &gui::SingleInstance::AnotherStartRequested, form.get(),
+            &ostrel::TForm1::ShowAlreadyRunning);
     form->show();
 
     QTemporaryDir secondDir;
@@ -819,7 +816,7 @@ void OstrelWindowTest::programEndsOnSignalsAndGuardsOneCopy() {
         p.start(OSTREL_BINARY, {});
         return p.waitForStarted();
     };
-    const QString socket = SingleInstance::ServerName();
+    const QString socket = gui::SingleInstance::ServerName(QStringLiteral("ostrel"));
     const QString firstCnt = QDir(firstDir.path()).filePath("default.cnt");
     const QString firstCfg = QDir(firstDir.path()).filePath("DORIzuv.cfg");
 
@@ -862,6 +859,155 @@ void OstrelWindowTest::programEndsOnSignalsAndGuardsOneCopy() {
     QCOMPARE(third.exitStatus(), QProcess::NormalExit);
     QCOMPARE(third.exitCode(), 0);
     QCOMPARE(ReadAll(firstCnt), CntBytes(FactoryImage()));
+}
+
+void OstrelWindowTest::treeStaysExpandedOnDoubleClick() {
+    auto form = NewForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* tree = form->findChild<QTreeWidget*>("TreeView1");
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    const QPoint at = tree->visualItemRect(root).center();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClick(tree, Qt::Key_Left);
+    QTest::keyClick(tree, Qt::Key_Minus);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() > 0)
+            QVERIFY2((*it)->isExpanded(), qPrintable((*it)->text(0)));
+    // The last node ("Выход 5") is still on display.
+    QVERIFY(tree->visualItemRect(root->child(5)->child(6)).isValid());
+}
+
+void OstrelWindowTest::statusPanelsStayUnderHints() {
+    auto form = NewForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->SetStatusPanelText(2, "QN.01.03");
+    form->SetStatusPanelText(3, "GSM: регистрация");
+    QList<QLabel*> panels;
+    for (int i = 0; i < 4; ++i)
+        panels << form->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+    auto unchanged = [&](const char* what) {
+        QVERIFY2(form->statusBar()->currentMessage().isEmpty(), what);
+        const QStringList texts = {"default.cnt", "NC", "QN.01.03", "GSM: регистрация"};
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(panels[i]->isVisible(), what);
+            QCOMPARE(form->StatusPanelText(i), texts[i]);
+        }
+    };
+    // A hovered tool button, a menu item, a control with a status tip.
+    form->findChild<QAction*>("Programm")->hover();
+    unchanged("action hovered");
+    auto* file = form->findChild<QMenu*>("MenuFile");
+    file->popup(form->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    file->setActiveAction(form->findChild<QAction*>("FileOpen1"));
+    unchanged("menu item");
+    file->close();
+    QStatusTipEvent tip(QStringLiteral("Установить PIN-код и попытаться зарегистрироваться в сети"));
+    QCoreApplication::sendEvent(form->findChild<QWidget*>("PageArea"), &tip);
+    unchanged("status tip of a control");
+    // The four panels lie side by side in one row of equal height.
+    for (int i = 1; i < 4; ++i) {
+        QCOMPARE(panels[i]->y(), panels[0]->y());
+        QCOMPARE(panels[i]->height(), panels[0]->height());
+        QVERIFY(panels[i]->x() > panels[i - 1]->x() + panels[i - 1]->width() - 1);
+        QVERIFY(panels[i]->x() <= panels[i - 1]->x() + panels[i - 1]->width() + 2);
+    }
+}
+
+void OstrelWindowTest::longFileNameKeepsItsName() {
+    const QString folder = Path("Конфигурации объектов/Северный район/склад номер 12/резерв");
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = QDir(folder).filePath("ворота-7.cnt");
+    WriteAll(name, CntBytes(OddImage()));
+    auto form = NewForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->dialogs.fileAnswers << name;
+    form->findChild<QAction*>("FileOpen1")->trigger();
+    QCOMPARE(form->StatusPanelText(0), name);
+    auto* panel = form->statusBar()->findChild<gui::ElidedLabel*>("StatusPanel0");
+    QVERIFY(panel);
+    const QString shown = panel->ShownText();
+    // Shortened in the middle: the start of the path and the file name stay.
+    QVERIFY2(shown != name, qPrintable(shown));
+    QVERIFY2(shown.endsWith("ворота-7.cnt"), qPrintable(shown));
+    QVERIFY2(shown.startsWith(name.left(3)), qPrintable(shown));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());
+    QCOMPARE(panel->toolTip(), name);
+}
+
+void OstrelWindowTest::fileDialogsStartInFolderOfFileInUse() {
+    QVERIFY(QDir().mkpath(Path("objects")));
+    const QString name = Path("objects/a.cnt");
+    WriteAll(name, CntBytes(OddImage()));
+    auto form = NewForm();
+    form->findChild<QAction*>("FileOpen1")->trigger(); // cancelled
+    form->dialogs.fileAnswers << name;
+    form->findChild<QAction*>("FileOpen1")->trigger();
+    form->findChild<QAction*>("FileSave1")->trigger(); // cancelled
+    form->findChild<QAction*>("FileOpen1")->trigger(); // cancelled
+    const auto& r = form->dialogs.fileRequests;
+    QCOMPARE(r.size(), 4);
+    QCOMPARE(QDir(r[0].folder), QDir(work->path()));
+    QCOMPARE(QDir(r[1].folder), QDir(work->path()));
+    QCOMPARE(QDir(r[2].folder), QDir(Path("objects")));
+    QCOMPARE(r[2].proposedName, name);
+    QCOMPARE(QDir(r[3].folder), QDir(Path("objects")));
+    for (const auto& request : r)
+        QCOMPARE(request.filter, QStringLiteral("Файлы конфигурации (*.cnt)"));
+}
+
+void OstrelWindowTest::closedWindowNeverComesBack() {
+    auto form = NewForm();
+    form->show();
+    QSignalSpy closed(form.get(), &ostrel::TForm1::Closed);
+    QVERIFY(form->close());
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(form->HasClosed());
+    QFile::remove(Path("default.cnt"));
+    // Another start's request arriving after the close finds nothing to show.
+    form->ShowAlreadyRunning();
+    QCoreApplication::processEvents();
+    QVERIFY(!form->isVisible());
+    QVERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") == nullptr);
+    QVERIFY(!QFileInfo::exists(Path("default.cnt")));
+}
+
+// A second start's request and SIGTERM reach the first copy together: it
+// stops the first copy, starts a second one (which hands its request to the
+// socket and ends), then continues the first with SIGTERM already waiting.
+// Whatever order the two are served in, the first copy saves and ends.
+void OstrelWindowTest::signalRacingSecondStartEndsAndSaves() {
+    const QString socket = gui::SingleInstance::ServerName(QStringLiteral("ostrel"));
+    for (int round = 0; round < 4; ++round) {
+        QTemporaryDir firstDir, secondDir;
+        const QString firstCnt = QDir(firstDir.path()).filePath("default.cnt");
+        QProcess first;
+        first.setWorkingDirectory(firstDir.path());
+        first.start(OSTREL_BINARY, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+        QTest::qWait(200);
+        const pid_t pid = pid_t(first.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+
+        QProcess second;
+        second.setWorkingDirectory(secondDir.path());
+        second.start(OSTREL_BINARY, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 0);
+
+        QCOMPARE(::kill(pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY2(first.waitForFinished(10000), qPrintable(QStringLiteral("round %1").arg(round)));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(ReadAll(firstCnt), CntBytes(FactoryImage()));
+        QVERIFY(!QFileInfo::exists(socket));
+    }
 }
 
 QTEST_MAIN(OstrelWindowTest)

@@ -1,12 +1,16 @@
-// Saves a picture of the main window for every tree node, and of the About
-// dialog, into the folder given as the argument. Run it in an empty working
+// Saves a picture of the main window for every tree node, of the About
+// dialog, of the status bar with a long file name and of the save dialog,
+// into the folder given as the argument. Run it in an empty working
 // folder (the window reads and writes its working files there).
 
 #include "configurator/abaut.h"
 #include "configurator/mainform.h"
+#include "gui/translations.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -31,6 +35,7 @@ QString FileName(int index, const QString& caption) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    gui::InstallRussianTranslations();
     if (argc < 2) {
         std::fprintf(stderr, "usage: ostrel_screenshots OUTPUT-FOLDER\n");
         return 2;
@@ -38,14 +43,14 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 
-    TForm1 form;
+    ostrel::TForm1 form;
     form.show();
     Settle();
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
     int saved = 0;
     if (form.grab().save(out.filePath(QStringLiteral("start.png"))))
         ++saved;
-    for (int i = 0; i < TForm1::kPageCount; ++i) {
+    for (int i = 0; i < ostrel::TForm1::kPageCount; ++i) {
         form.SelectIndex(i);
         Settle();
         QTreeWidgetItem* item = tree->selectedItems().value(0);
@@ -54,15 +59,38 @@ int main(int argc, char** argv) {
             ++saved;
     }
 
-    TAboutBox about(&form);
+    ostrel::TAboutBox about(&form);
     about.show();
     Settle();
     if (about.grab().save(out.filePath(QStringLiteral("about.png"))))
         ++saved;
     about.close();
 
+    // A long path in the file panel: shortened in the middle.
+    const QString longPath = QDir::current().filePath(
+        QStringLiteral("Конфигурации объектов/Северный район/склад 12/ворота-7.cnt"));
+    form.SetStatusPanelText(0, longPath);
+    Settle();
+    if (form.grab().save(out.filePath(QStringLiteral("status-long-path.png"))))
+        ++saved;
+    if (form.statusBar()->grab().save(out.filePath(QStringLiteral("status-bar.png"))))
+        ++saved;
+
+    // The save dialog as the window shows it.
+    QTimer::singleShot(300, &form, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            Settle();
+            if (dialog->grab().save(out.filePath(QStringLiteral("save-dialog.png"))))
+                ++saved;
+            dialog->reject();
+        }
+    });
+    gui::SystemDialogs().SaveFileName(&form, QStringLiteral("Сохранение конфигурации"), QDir::currentPath(),
+                                      QStringLiteral("default.cnt"),
+                                      QStringLiteral("Файлы конфигурации (*.cnt)"));
+
     std::printf("%d pictures in %s\n", saved, qPrintable(out.absolutePath()));
     // Leave the working folder as the program would.
     form.close();
-    return saved == TForm1::kPageCount + 2 ? 0 : 1;
+    return saved == ostrel::TForm1::kPageCount + 5 ? 0 : 1;
 }

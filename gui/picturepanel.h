@@ -1,15 +1,14 @@
 #pragma once
 // A page that shows a picture: a bold caption above a picture centred in the
-// rest of the panel, scaled to fit and keeping its proportions.
+// rest of the panel, scaled to fit and keeping its proportions. The pictures
+// are SVG resources of the program using them; it registers them first.
 
 #include <QString>
 #include <QWidget>
 
 class QSvgRenderer;
 
-// Registers the program's pictures and icons (they live in a static library,
-// where nothing else would pull them in). Safe to call more than once.
-void InitOstrelResources();
+namespace gui {
 
 class TPicture : public QWidget {
     Q_OBJECT
@@ -35,3 +34,5 @@ class TPicturePanel : public QWidget {
     QString caption_;
     TPicture* picture_;
 };
+
+} // namespace gui

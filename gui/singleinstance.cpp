@@ -1,4 +1,4 @@
-#include "configurator/singleinstance.h"
+#include "gui/singleinstance.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -21,15 +21,18 @@ QString UserName() {
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+namespace gui {
+
+SingleInstance::SingleInstance(const QString& programName, QObject* parent)
+    : QObject(parent), programName_(programName) {}
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::ServerName() {
+QString SingleInstance::ServerName(const QString& programName) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("ostrel-") + UserName());
+    return QDir(folder).filePath(programName + QLatin1Char('-') + UserName());
 }
 
 bool SingleInstance::AskRunning() {
@@ -71,6 +74,15 @@ bool SingleInstance::AnotherIsRunning() {
     return false;
 }
 
+void SingleInstance::Stop() {
+    if (server_ == nullptr)
+        return;
+    // Closing the server removes its socket file.
+    server_->close();
+    delete server_;
+    server_ = nullptr;
+}
+
 void SingleInstance::OnNewConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -79,7 +91,7 @@ void SingleInstance::OnNewConnection() {
                 return;
             const QByteArray line = socket->readLine();
             socket->disconnectFromServer();
-            if (line == kRequest)
+            if (line == kRequest && server_ != nullptr)
                 emit AnotherStartRequested();
         };
         connect(socket, &QLocalSocket::readyRead, this, readRequest);
@@ -87,3 +99,5 @@ void SingleInstance::OnNewConnection() {
         readRequest();
     }
 }
+
+} // namespace gui

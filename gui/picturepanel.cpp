@@ -1,20 +1,14 @@
-#include "configurator/picturepanel.h"
+#include "gui/picturepanel.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
-void InitOstrelResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(ostrel);
-        return true;
-    }();
-    (void)done;
-}
+namespace gui {
 
 TPicture::TPicture(const QString& resource, QWidget* parent)
-    : QWidget(parent), renderer_((InitOstrelResources(), new QSvgRenderer(resource, this))) {
+    : QWidget(parent), renderer_(new QSvgRenderer(resource, this)) {
     renderer_->setAspectRatioMode(Qt::KeepAspectRatio);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -54,3 +48,5 @@ TPicturePanel::TPicturePanel(const QString& caption, const QString& resource, QW
 QString TPicturePanel::Caption() const {
     return caption_;
 }
+
+} // namespace gui

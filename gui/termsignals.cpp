@@ -1,4 +1,4 @@
-#include "configurator/termsignals.h"
+#include "gui/termsignals.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,6 +25,8 @@ extern "C" void OnTermSignal(int) {
 }
 
 } // namespace
+
+namespace gui {
 
 TermSignals::TermSignals(QWidget* window) : window_(window) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeFds) != 0)
@@ -72,3 +74,5 @@ void TermSignals::OnSignal() {
     }
     QTimer::singleShot(0, window_, [w = window_] { w->close(); });
 }
+
+} // namespace gui

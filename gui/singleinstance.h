@@ -1,5 +1,5 @@
 #pragma once
-// One running copy per user and session. The first start listens on a local
+// One running copy per program and user. The first start listens on a local
 // socket named after the program and the user; a later start connects to it,
 // asks the first copy to tell the user that the program is already running,
 // and ends.
@@ -9,19 +9,27 @@
 
 class QLocalServer;
 
+namespace gui {
+
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
-    explicit SingleInstance(QObject* parent = nullptr);
+    // programName names the socket ("ostrel", "vokalo").
+    explicit SingleInstance(const QString& programName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // The socket lives in the user's runtime folder (the temporary folder when
     // there is none) and is named after the program and the user.
-    static QString ServerName();
+    static QString ServerName(const QString& programName);
+    QString ServerName() const { return ServerName(programName_); }
 
     // True when another copy is running; it has then been asked to show its
     // message. False when this copy is the first: it now listens.
     bool AnotherIsRunning();
+
+    // Stops listening and gives the socket up (the window has closed; a
+    // request arriving now must not bring anything back).
+    void Stop();
 
   signals:
     // A later start asked this copy to tell the user.
@@ -31,5 +39,8 @@ class SingleInstance : public QObject {
     void OnNewConnection();
     bool AskRunning();
 
+    QString programName_;
     QLocalServer* server_ = nullptr;
 };
+
+} // namespace gui

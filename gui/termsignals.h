@@ -9,6 +9,8 @@
 class QSocketNotifier;
 class QWidget;
 
+namespace gui {
+
 class TermSignals : public QObject {
     Q_OBJECT
   public:
@@ -22,3 +24,5 @@ class TermSignals : public QObject {
     QWidget* window_;
     QSocketNotifier* notifier_ = nullptr;
 };
+
+} // namespace gui

@@ -1,9 +1,11 @@
 #pragma once
-// The main window and the About dialog have fixed sizes and fixed
+// The main windows and the About dialogs have fixed sizes and fixed
 // arrangements, so they use one font size whatever the desktop's default is.
 
 #include <QFont>
 #include <QWidget>
+
+namespace gui {
 
 constexpr int kWindowFontPointSize = 8;
 
@@ -12,3 +14,5 @@ inline void UseWindowFont(QWidget* window) {
     font.setPointSize(kWindowFontPointSize);
     window->setFont(font);
 }
+
+} // namespace gui

@@ -1,0 +1,328 @@
+// Tests of the shared window layer: Russian texts in any locale, the real
+// file dialogs, the COM port list, the transfer status hand-over between
+// threads, one copy per program, link labels and elided status panels.
+
+#include "gui/comportcombobox.h"
+#include "gui/linklabel.h"
+#include "gui/queuedtransferstatus.h"
+#include "gui/singleinstance.h"
+#include "gui/statuspanels.h"
+#include "gui/translations.h"
+#include "gui/userdialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+QString Plain(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
+
+// Runs check on the modal dialog as soon as it is up (the caller then blocks
+// in the dialog's own loop).
+void OnModal(std::function<void(QWidget*)> check) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, check] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            check(modal);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class GuiTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void russianTextsInTheCLocale();
+    void saveDialogWantsAnExistingFolder();
+    void openDialogStartsInTheFolderGiven();
+    void comPortList_data();
+    void comPortList();
+    void transferStatusArrivesInOrderOnTheWindowThread();
+    void oneCopyPerProgramAndUser();
+    void linkLabelsOpenTheirAddress();
+    void filePanelKeepsTheFileName();
+
+    void openUrl(const QUrl& url) { openedUrls.append(url); }
+
+  private:
+    QList<QUrl> openedUrls;
+};
+
+void GuiTest::initTestCase() {
+    QVERIFY2(gui::InstallRussianTranslations(), "qtbase_ru missing: install qt6-translations-l10n");
+    QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
+}
+
+void GuiTest::russianTextsInTheCLocale() {
+    QMessageBox box(QMessageBox::Warning, "x", "y", QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(Plain(box.button(QMessageBox::Yes)->text()), QStringLiteral("Да"));
+    QCOMPARE(Plain(box.button(QMessageBox::No)->text()), QStringLiteral("Нет"));
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList texts;
+    for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+        texts << Plain(dialog.findChild<QLabel*>(name)->text());
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    texts << Plain(buttons->button(QDialogButtonBox::Save)->text())
+          << Plain(buttons->button(QDialogButtonBox::Cancel)->text());
+    QCOMPARE(texts, QStringList({"Перейти к:", "Имя файла:", "Типы файлов:", "Сохранить", "Отмена"}));
+}
+
+void GuiTest::saveDialogWantsAnExistingFolder() {
+    QTemporaryDir dir;
+    const QString missing = QDir(dir.path()).filePath("нет такой папки/a.cnt");
+    bool warned = false, stayedOpen = false, startedInFolder = false;
+    QString proposed;
+    OnModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        startedInFolder = QDir(dialog->directory()) == QDir(dir.path());
+        proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(missing);
+        OnModal([&](QWidget* message) {
+            auto* box = qobject_cast<QMessageBox*>(message);
+            warned = box != nullptr && box->objectName() == "NoSuchFolderBox";
+            message->close();
+            QTimer::singleShot(50, dialog, [&, dialog] {
+                stayedOpen = dialog->isVisible();
+                // An existing folder is taken.
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QDir(dir.path()).filePath("b.cnt"));
+                static_cast<QDialog*>(dialog)->accept();
+            });
+        });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const QString name =
+        gui::SystemDialogs().SaveFileName(nullptr, "Сохранение конфигурации", dir.path(),
+                                          "/elsewhere/default.cnt", "Файлы конфигурации (*.cnt)");
+    QVERIFY(startedInFolder);
+    QCOMPARE(proposed, QStringLiteral("default.cnt"));
+    QVERIFY(warned);
+    QVERIFY(stayedOpen);
+    QCOMPARE(name, QDir(dir.path()).filePath("b.cnt"));
+}
+
+void GuiTest::openDialogStartsInTheFolderGiven() {
+    QTemporaryDir dir;
+    QFile f(QDir(dir.path()).filePath("c.cnt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    bool startedInFolder = false;
+    OnModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        startedInFolder = QDir(dialog->directory()) == QDir(dir.path());
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("c.cnt");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const QString name = gui::SystemDialogs().OpenFileName(nullptr, "Открытие файла конфигурации", dir.path(),
+                                                           "Файлы конфигурации (*.cnt)");
+    QVERIFY(startedInFolder);
+    QCOMPARE(name, f.fileName());
+}
+
+void GuiTest::comPortList_data() {
+    QTest::addColumn<QStringList>("available");
+    QTest::addColumn<QString>("inUse");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("selected");
+
+    const QStringList system = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    QTest::newRow("COM2 is the listed ttyS1")
+        << system << "COM2" << QStringList({"/dev/ttyS0", "COM2", "/dev/ttyUSB0"}) << "COM2";
+    QTest::newRow("a listed adapter") << system << "/dev/ttyUSB0" << system << "/dev/ttyUSB0";
+    QTest::newRow("a pseudo-terminal is added")
+        << system << "/dev/pts/3" << QStringList({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/pts/3"})
+        << "/dev/pts/3";
+    QTest::newRow("no ports, COM5 in use") << QStringList() << "COM5" << QStringList({"COM5"}) << "COM5";
+    QTest::newRow("nothing in use") << system << "" << system << "";
+}
+
+void GuiTest::comPortList() {
+    QFETCH(QStringList, available);
+    QFETCH(QString, inUse);
+    QFETCH(QStringList, items);
+    QFETCH(QString, selected);
+    gui::ComPortComboBox box;
+    box.Fill(available, inUse);
+    QStringList seen;
+    for (int i = 0; i < box.count(); ++i)
+        seen << box.itemText(i);
+    QCOMPARE(seen, items);
+    QCOMPARE(box.SelectedPort(), selected);
+    // A device path may be typed.
+    QVERIFY(box.isEditable());
+    box.setEditText(" /dev/pts/7 ");
+    QCOMPARE(box.SelectedPort(), QStringLiteral("/dev/pts/7"));
+    // The system's own list fills it without failing, whatever it holds.
+    box.Refresh(inUse);
+    QCOMPARE(box.SelectedPort(), inUse);
+}
+
+void GuiTest::transferStatusArrivesInOrderOnTheWindowThread() {
+    gui::QueuedTransferStatus status;
+    QStringList seen; // in the order received
+    bool otherThread = false;
+    auto record = [&](const QString& entry) {
+        otherThread = otherThread || QThread::currentThread() != qApp->thread();
+        seen << entry;
+    };
+    connect(&status, &gui::QueuedTransferStatus::StatusChanged, this,
+            [&](const QString& text, gktlink::StatusColour colour) {
+                record(QStringLiteral("text %1 %2").arg(text).arg(int(colour)));
+            });
+    connect(&status, &gui::QueuedTransferStatus::ProgressMaxChanged, this,
+            [&](int max) { record(QStringLiteral("max %1").arg(max)); });
+    connect(&status, &gui::QueuedTransferStatus::ProgressChanged, this,
+            [&](int p) { record(QStringLiteral("pos %1").arg(p)); });
+    connect(&status, &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+            [&](const QString& id) { record(QStringLiteral("id %1").arg(id)); });
+
+    constexpr int kSteps = 20000;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        status.SetFirmwareId("QN.01.03");
+        status.SetProgressMax(kSteps);
+        for (int i = 1; i <= kSteps; ++i) {
+            status.SetProgress(i);
+            if (i % 5000 == 0)
+                status.SetStatus("Запись блока " + std::to_string(i / 5000), gktlink::StatusColour::Normal);
+        }
+        status.SetStatus("Программирование завершено успешно", gktlink::StatusColour::Blue);
+        done = true;
+    });
+    // The window's thread keeps serving its events meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+    worker.join();
+    QTRY_VERIFY(!seen.isEmpty() && seen.last().startsWith("text Программирование"));
+    QVERIFY(!otherThread);
+
+    // Everything but positions arrives whole and in order; each position
+    // shown is one that was set, rising, and the one set right before a text
+    // is shown right before it.
+    QStringList others;
+    int last = 0;
+    for (int k = 0; k < seen.size(); ++k) {
+        const QString& e = seen[k];
+        if (e.startsWith("pos ")) {
+            const int p = e.mid(4).toInt();
+            QVERIFY2(p > last, qPrintable(e));
+            last = p;
+            continue;
+        }
+        others << e;
+        if (e.startsWith("text Запись блока ")) {
+            const int block = e.section(' ', 3, 3).toInt();
+            QCOMPARE(seen[k - 1], QStringLiteral("pos %1").arg(block * 5000));
+        }
+    }
+    QCOMPARE(others, QStringList({"id QN.01.03", "max 20000", "text Запись блока 1 0",
+                                  "text Запись блока 2 0", "text Запись блока 3 0", "text Запись блока 4 0",
+                                  "text Программирование завершено успешно 2"}));
+    QCOMPARE(last, kSteps);
+    QVERIFY2(seen.size() < kSteps, "positions are merged while the window is busy");
+}
+
+void GuiTest::oneCopyPerProgramAndUser() {
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(gui::SingleInstance::ServerName("ostrel") != gui::SingleInstance::ServerName("vokalo"));
+    QVERIFY(QFileInfo(gui::SingleInstance::ServerName("vokalo")).fileName().startsWith("vokalo-"));
+
+    gui::SingleInstance ostrel("ostrel");
+    QVERIFY(!ostrel.AnotherIsRunning());
+    QVERIFY(QFileInfo::exists(ostrel.ServerName()));
+    // The other program is not held back by it.
+    gui::SingleInstance vokalo("vokalo");
+    QVERIFY(!vokalo.AnotherIsRunning());
+    // A second copy of the same program is.
+    gui::SingleInstance again("ostrel");
+    QVERIFY(again.AnotherIsRunning());
+    // Once the first has stopped listening, a new start is the first copy.
+    ostrel.Stop();
+    QVERIFY(!QFileInfo::exists(ostrel.ServerName()));
+    gui::SingleInstance later("ostrel");
+    QVERIFY(!later.AnotherIsRunning());
+}
+
+void GuiTest::linkLabelsOpenTheirAddress() {
+    QDesktopServices::setUrlHandler("http", this, "openUrl");
+    openedUrls.clear();
+    const QUrl url("http://www.gsm-kontrol.example.com");
+    gui::LinkLabel link(url.toString(), url);
+    link.resize(200, 20);
+    link.show();
+    QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(link.font().underline());
+    QCOMPARE(link.palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QSignalSpy clicks(&link, &gui::ClickLabel::clicked);
+    QTest::mouseClick(&link, Qt::RightButton);
+    QCOMPARE(clicks.size(), 0);
+    // Released outside the label: no click.
+    QTest::mousePress(&link, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(500, 5));
+    QCOMPARE(clicks.size(), 0);
+    QTest::mouseClick(&link, Qt::LeftButton);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(openedUrls, QList<QUrl>({url}));
+    QDesktopServices::unsetUrlHandler("http");
+}
+
+void GuiTest::filePanelKeepsTheFileName() {
+    QMainWindow window;
+    gui::StatusPanels panels(&window, {{220, Qt::AlignLeft, true}, {0, Qt::AlignLeft}});
+    window.resize(400, 200);
+    window.show();
+    const QString path = "/home/installer/Конфигурации/Северный район/склад 12/ворота-7.cnt";
+    panels.SetText(0, path);
+    panels.SetText(1, "x");
+    QCOMPARE(panels.Text(0), path);
+    const QString shown = panels.Panel(0)->ShownText();
+    QVERIFY2(shown.endsWith("ворота-7.cnt") && shown.startsWith("/ho") && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QCOMPARE(panels.Panel(0)->toolTip(), path);
+    QVERIFY(panels.Panel(1)->toolTip().isEmpty());
+    // A status message leaves the panels on display.
+    window.statusBar()->showMessage("hint");
+    QVERIFY(panels.Panel(0)->isVisible() && panels.Panel(1)->isVisible());
+}
+
+int main(int argc, char** argv) {
+    // The C locale, where Qt alone would speak English.
+    ::setenv("LC_ALL", "C", 1);
+    ::setenv("LANG", "C", 1);
+    ::unsetenv("LANGUAGE");
+    QApplication app(argc, argv);
+    GuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "gui_test.moc"
