@@ -1,20 +1,18 @@
 #include "voice/abaut.h"
 
+#include "gui/linklabel.h"
+#include "gui/windowfont.h"
 #include "voice/resources.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace vokalo {
 namespace {
@@ -22,31 +20,6 @@ namespace {
 constexpr char kWebPage[] = "http://www.gsm-kontrol.example.com";
 constexpr char kMailAddress[] = "support@gsm-kontrol.example.com";
 constexpr char kMailSubject[] = "GSM контроллер GKT4100";
-
-// A label that reacts to a click like a link.
-class LinkLabel : public QLabel {
-  public:
-    LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
-        : QLabel(text, parent), onClick_(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Qt::blue);
-        setPalette(pal);
-        QFont f = font();
-        f.setUnderline(true);
-        setFont(f);
-    }
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick_();
-        QLabel::mouseReleaseEvent(event);
-    }
-
-  private:
-    std::function<void()> onClick_;
-};
 
 } // namespace
 
@@ -71,7 +44,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    UseVokaloFont(this);
+    gui::UseWindowFont(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -108,11 +81,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Memo1->setPlainText(QStringLiteral("QN.01.03/02.03\nE.02.03/03.03\nK.01.00/02.00\nWT.01.00\nPV.01.00"));
     panel->addWidget(Memo1, 1);
 
-    Label4 = new LinkLabel(
-        QString::fromLatin1(kWebPage), [this] { Label4Click(); }, Panel1);
+    Label4 = new gui::LinkLabel(QString::fromLatin1(kWebPage), WebPage(), Panel1);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label5 = new LinkLabel(
-        QStringLiteral("E-mail: ") + QString::fromLatin1(kMailAddress), [this] { Label5Click(); }, Panel1);
+    Label5 = new gui::LinkLabel(QStringLiteral("E-mail: ") + QString::fromLatin1(kMailAddress), MailLink(),
+                                Panel1);
     Label5->setObjectName(QStringLiteral("Label5"));
     for (QLabel* l : {Label4, Label5}) {
         l->setAlignment(Qt::AlignHCenter);
@@ -130,16 +102,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-// The desktop's answer is not looked at: without a browser or a mail program
-// nothing happens and the dialog stays open.
-void TAboutBox::Label4Click() {
-    QDesktopServices::openUrl(WebPage());
-}
-
-void TAboutBox::Label5Click() {
-    QDesktopServices::openUrl(MailLink());
 }
 
 } // namespace vokalo

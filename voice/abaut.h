@@ -1,13 +1,14 @@
 #pragma once
 // The "О программе" dialog of the voice programmer: its banner, name,
 // version, the firmware versions it works with, and two links (the maker's
-// web page and e-mail address) that the desktop opens.
+// web page and e-mail address) that the desktop opens; the dialog stays open.
 
 #include <QDialog>
 #include <QUrl>
 
-class QLabel;
-class QPlainTextEdit;
+namespace gui {
+class LinkLabel;
+}
 
 namespace vokalo {
 
@@ -23,13 +24,9 @@ class TAboutBox : public QDialog {
     // mailto link to the maker's address with a subject naming the controller.
     static QUrl MailLink();
 
-  public slots:
-    void Label4Click();
-    void Label5Click();
-
   private:
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
+    gui::LinkLabel* Label4 = nullptr;
+    gui::LinkLabel* Label5 = nullptr;
 };
 
 } // namespace vokalo

@@ -1,14 +1,14 @@
 #include "voice/comportsetup.h"
 
+#include "gui/comportcombobox.h"
+#include "gui/windowfont.h"
 #include "voice/mainform.h"
 #include "voice/resources.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 
 namespace vokalo {
 
@@ -18,7 +18,7 @@ TFormCOMPortSetup::TFormCOMPortSetup(TForm1& form, QWidget* parent)
     setWindowTitle(QStringLiteral("Выбор COM порта"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    UseVokaloFont(this);
+    gui::UseWindowFont(this);
     setFixedSize(kClientWidth, kClientHeight);
 
     auto* Bevel1 = new QFrame(this);
@@ -26,20 +26,10 @@ TFormCOMPortSetup::TFormCOMPortSetup(TForm1& form, QWidget* parent)
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Bevel1->setGeometry(0, 0, kClientWidth, kClientHeight);
 
-    ComComboBox1 = new QComboBox(this);
+    ComComboBox1 = new gui::ComPortComboBox(this);
     ComComboBox1->setObjectName(QStringLiteral("ComComboBox1"));
-    // Pseudo-terminals and some adapters are not listed: a path may be typed.
-    ComComboBox1->setEditable(true);
-    ComComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComComboBox1->setGeometry(16, 24, 161, 22);
-    QStringList names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names << info.systemLocation();
-    const QString current = QString::fromStdString(form_.PortName());
-    if (!names.contains(current))
-        names.prepend(current);
-    ComComboBox1->addItems(names);
-    ComComboBox1->setCurrentText(current);
+    ComComboBox1->Refresh(QString::fromStdString(form_.PortName()));
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -61,7 +51,7 @@ TFormCOMPortSetup::TFormCOMPortSetup(TForm1& form, QWidget* parent)
 }
 
 void TFormCOMPortSetup::Button1Click() {
-    const std::string name = ComComboBox1->currentText().trimmed().toStdString();
+    const std::string name = ComComboBox1->SelectedPort().toStdString();
     // A new name closes the open port; the same name changes nothing.
     if (form_.ComPort1.Connected() && name != form_.portName_)
         form_.ComPort1.Close();

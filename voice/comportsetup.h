@@ -7,8 +7,11 @@
 
 #include <QDialog>
 
-class QComboBox;
 class QPushButton;
+
+namespace gui {
+class ComPortComboBox;
+}
 
 namespace vokalo {
 
@@ -26,7 +29,7 @@ class TFormCOMPortSetup : public QDialog {
 
     explicit TFormCOMPortSetup(TForm1& form, QWidget* parent = nullptr);
 
-    QComboBox* ComComboBox1 = nullptr;
+    gui::ComPortComboBox* ComComboBox1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 

@@ -1,12 +1,13 @@
 #include "voice/mainform.h"
 
+#include "gui/queuedtransferstatus.h"
+#include "gui/windowfont.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
 #include "voice/core/settingsfile.h"
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
 #include "voice/core/wavimport.h"
-#include "voice/queuedstatus.h"
 #include "voice/readdata.h"
 #include "voice/readwriteaction.h"
 #include "voice/resources.h"
@@ -42,7 +43,6 @@ namespace {
 const QString kWavFilter = QStringLiteral("Звуковые файлы (*.wav)");
 const QString kVoiceFilter = QStringLiteral("Файлы голосовых сообщений (*.vce)");
 const QString kSeconds = QStringLiteral(" Сек.");
-constexpr int kPanelWidths[4] = {320, 60, 70, 50};
 
 std::string LocalPath(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -76,7 +76,7 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    UseVokaloFont(this);
+    gui::UseWindowFont(this);
     setContextMenuPolicy(Qt::NoContextMenu);
 
     BuildActions();
@@ -283,31 +283,21 @@ void TForm1::BuildClientArea() {
 }
 
 void TForm1::BuildStatusBar() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    // Permanent widgets: a message never hides them.
-    for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (i == 1 || i == 2)
-            panel->setAlignment(Qt::AlignCenter);
-        if (i < 3)
-            panel->setFixedWidth(kPanelWidths[i]);
-        else
-            panel->setMinimumWidth(kPanelWidths[i]);
-        bar->addPermanentWidget(panel, i == 3 ? 1 : 0);
-        statusPanels_[i] = panel;
-    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    // The file name, the port, the firmware identifier; the last panel takes
+    // the rest of the row.
+    statusPanels_ = new gui::StatusPanels(
+        this,
+        {{320, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}});
 }
 
 QString TForm1::StatusPanelText(int panel) const {
-    return panel >= 0 && panel < 4 ? statusPanels_[panel]->text() : QString();
+    return statusPanels_->Text(panel);
 }
 
 void TForm1::SetStatusPanelText(int panel, const QString& text) {
-    statusPanels_[panel]->setText(text);
+    statusPanels_->SetText(panel, text);
 }
 
 int TForm1::SelectedEvent() const {
@@ -352,8 +342,17 @@ void TForm1::FormCreate() {
     UpdateMemoryInfo();
     SetStatusPanelText(0, QString::fromLatin1(voice::kWorkingVoiceFile));
     SetStatusPanelText(1, QStringLiteral("NC"));
-    OpenComPort(true);
+    OpenComPort(false);
     ShowPortPanel();
+    // The port's error is told once the window is up and the program can be
+    // closed by a signal or another start's request while the box is open.
+    if (!ComPort1.Connected())
+        QTimer::singleShot(0, this, [this, error = lastOpenError_] {
+            if (error != gktlink::OpenError::None && !closed_)
+                dialogs_.Message(this, QMessageBox::Critical, kTitle,
+                                 QString::fromStdString(gktlink::OpenErrorText(error, portName_)),
+                                 QMessageBox::Ok);
+        });
 }
 
 void TForm1::FormClose() {
@@ -372,6 +371,7 @@ bool TForm1::OpenComPort(bool tell) {
     if (ComPort1.Connected())
         ComPort1.Close();
     const gktlink::OpenError error = ComPort1.Open(portName_);
+    lastOpenError_ = error;
     if (error != gktlink::OpenError::None && tell)
         dialogs_.Message(this, QMessageBox::Critical, kTitle,
                          QString::fromStdString(gktlink::OpenErrorText(error, portName_)), QMessageBox::Ok);
@@ -504,7 +504,23 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     controls.freezeCompareChoice = [d] {
         QMetaObject::invokeMethod(d, &TFormReadWriteAtion::FreezeCompareChoice, Qt::QueuedConnection);
     };
-    QueuedStatus status(d, this, [this](const QString& id) { SetStatusPanelText(2, id); });
+    // What the thread reports reaches the dialog and the firmware panel on
+    // this thread, in order, the progress merged.
+    gui::QueuedTransferStatus status;
+    connect(&status, &gui::QueuedTransferStatus::StatusChanged, d,
+            [d](const QString& text, gktlink::StatusColour colour) {
+                if (colour == gktlink::StatusColour::Normal) {
+                    d->ShowStatus(text, nullptr);
+                } else {
+                    const QColor c =
+                        colour == gktlink::StatusColour::Red ? QColor(Qt::red) : QColor(Qt::blue);
+                    d->ShowStatus(text, &c);
+                }
+            });
+    connect(&status, &gui::QueuedTransferStatus::ProgressMaxChanged, d, &TFormReadWriteAtion::SetProgressMax);
+    connect(&status, &gui::QueuedTransferStatus::ProgressChanged, d, &TFormReadWriteAtion::SetProgress);
+    connect(&status, &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+            [this](const QString& id) { SetStatusPanelText(2, id); });
     {
         std::lock_guard lock(holdMutex_);
         holdAbandoned_ = false;
@@ -579,8 +595,11 @@ void TForm1::StopTransfer() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     StopTransfer();
+    const bool first = !closed_;
     FormClose();
     event->accept();
+    if (first)
+        emit Closed();
 }
 
 void TForm1::ShowAlreadyRunning() {

@@ -5,6 +5,7 @@
 // Start-up reads "vkl.cfg" and "default.vce" from the working folder;
 // closing, by any means, writes both back.
 
+#include "gui/statuspanels.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
 #include "voice/core/voicebank.h"
@@ -71,6 +72,10 @@ class TForm1 : public QMainWindow {
     // Set by Timer1Timer; the transfer waits for it before closing its dialog.
     std::atomic<bool> transferHoldElapsed{false};
 
+  signals:
+    // The window has closed and written its working files.
+    void Closed();
+
   public slots:
     void ComboBoxEventsChange();
     void BitBtn1Click();
@@ -121,6 +126,7 @@ class TForm1 : public QMainWindow {
     std::string WorkDir;
     std::string portName_ = "COM2";
     bool closed_ = false;
+    gktlink::OpenError lastOpenError_ = gktlink::OpenError::None;
 
     // The running transfer, for closing during a run.
     TReadData* transfer_ = nullptr;
@@ -135,7 +141,7 @@ class TForm1 : public QMainWindow {
     QLineEdit* EditFragmentTime = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label3 = nullptr;
-    QLabel* statusPanels_[4] = {};
+    gui::StatusPanels* statusPanels_ = nullptr;
     QTimer* Timer1 = nullptr;
 
     QAction* FileNew1 = nullptr;

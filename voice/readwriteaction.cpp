@@ -1,5 +1,6 @@
 #include "voice/readwriteaction.h"
 
+#include "gui/windowfont.h"
 #include "voice/resources.h"
 
 #include <QCheckBox>
@@ -21,7 +22,7 @@ TFormReadWriteAtion::TFormReadWriteAtion(voice::TransferControls& controls, QWid
     // A title and nothing to close it with.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    UseVokaloFont(this);
+    gui::UseWindowFont(this);
     setFixedSize(kClientWidth, kClientHeight);
     setModal(true);
 

@@ -1,7 +1,6 @@
 #include "voice/resources.h"
 
-#include <QFont>
-#include <QWidget>
+#include <QtGlobal>
 
 static void InitResource() {
     Q_INIT_RESOURCE(vokalo);
@@ -12,12 +11,6 @@ namespace vokalo {
 void InitVokaloResources() {
     static const bool once = (InitResource(), true);
     (void)once;
-}
-
-void UseVokaloFont(QWidget* window) {
-    QFont font = window->font();
-    font.setPointSize(8);
-    window->setFont(font);
 }
 
 } // namespace vokalo

@@ -3,9 +3,10 @@
 // dialog and the About box. Not a test.
 //   vokalo_screenshots FOLDER
 
-#include "scripteddialogs.h"
+#include "gui/translations.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/scripteddialogs.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
 #include "voice/core/voicetransfer.h"
@@ -47,17 +48,14 @@ int main(int argc, char** argv) {
     const QString folder =
         QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(folder);
-    QTranslator qt;
-    if (qt.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qt);
+    gui::InstallRussianTranslations();
     // The working files of this run go to a scratch folder.
     const QString work = QDir::temp().filePath(QStringLiteral("vokalo-screenshots"));
     QDir(work).removeRecursively();
     QDir().mkpath(work);
     QDir::setCurrent(work);
 
-    vokalotest::ScriptedDialogs dialogs;
+    testsupport::ScriptedDialogs dialogs;
     gktsim::Controller controller;
     gktsim::SimulatedPort port(controller);
     vokalo::TForm1 form(dialogs, port);

@@ -3,9 +3,12 @@
 // with the working files, the COM port dialog, and the three controller
 // actions through the progress dialog against the in-process controller.
 
-#include "scripteddialogs.h"
+#include "gui/comportcombobox.h"
+#include "gui/singleinstance.h"
+#include "gui/translations.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/scripteddialogs.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
 #include "voice/core/settingsfile.h"
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -38,11 +42,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <signal.h>
 #include <thread>
 
+using testsupport::ScriptedDialogs;
 using vokalo::TForm1;
 using vokalo::TFormReadWriteAtion;
-using vokalotest::ScriptedDialogs;
 
 namespace {
 
@@ -215,6 +220,7 @@ class VokaloWindowTest : public QObject {
     void portErrorAtStartIsShown();
     void comPortDialog();
     void alreadyRunningMessage();
+    void programEndsOnSignalsAndGuardsOneCopy();
     void aboutBox();
 
     void transferTexts_data();
@@ -438,10 +444,11 @@ void VokaloWindowTest::wavImport() {
         path = Work(QStringLiteral("phrase.wav"));
         WriteAll(path, Bytes(wavfixture::Bytes(w)));
     }
-    dialogs_.openAnswers = {path};
+    dialogs_.fileAnswers = {path};
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
-    QCOMPARE(dialogs_.openCaptions, QStringList{QStringLiteral("Открытие файла")});
-    QCOMPARE(dialogs_.openFilters, QStringList{QStringLiteral("Звуковые файлы (*.wav)")});
+    QCOMPARE(dialogs_.fileRequests.size(), 1);
+    QCOMPARE(dialogs_.fileRequests[0].caption, QStringLiteral("Открытие файла"));
+    QCOMPARE(dialogs_.fileRequests[0].filter, QStringLiteral("Звуковые файлы (*.wav)"));
     if (message.isEmpty()) {
         QVERIFY(dialogs_.messages.isEmpty());
         QCOMPARE(form->Working().Slots[3].Count, 12000u);
@@ -457,7 +464,7 @@ void VokaloWindowTest::wavImport() {
     }
 
     // A cancelled dialog does nothing.
-    dialogs_.Clear();
+    dialogs_ = ScriptedDialogs();
     const std::vector<uint32_t> now = Counts(form->Working());
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
     QVERIFY(dialogs_.messages.isEmpty());
@@ -471,8 +478,8 @@ void VokaloWindowTest::wavImportCutsToFreeMemory() {
     form->SelectEvent(1);
     wavfixture::Wav w;
     w.samples = wavfixture::Tone(40000);
-    dialogs_.openAnswers = {Work(QStringLiteral("long.wav"))};
-    WriteAll(dialogs_.openAnswers[0], Bytes(wavfixture::Bytes(w)));
+    dialogs_.fileAnswers = {Work(QStringLiteral("long.wav"))};
+    WriteAll(dialogs_.fileAnswers[0], Bytes(wavfixture::Bytes(w)));
     form->BitBtn1Click();
     QCOMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages[0].caption, QStringLiteral("Загрузка звукового фрагмента"));
@@ -485,9 +492,9 @@ void VokaloWindowTest::wavImportCutsToFreeMemory() {
                 .endsWith(QStringLiteral("Свободно: 0 Сек.")));
 
     // Memory full and the selected slot empty: the 100% message, nothing changes.
-    dialogs_.Clear();
+    dialogs_ = ScriptedDialogs();
     form->SelectEvent(2);
-    dialogs_.openAnswers = {Work(QStringLiteral("long.wav"))};
+    dialogs_.fileAnswers = {Work(QStringLiteral("long.wav"))};
     const std::vector<uint32_t> before = Counts(form->Working());
     form->BitBtn1Click();
     QCOMPARE(dialogs_.messages.size(), 1);
@@ -527,10 +534,11 @@ void VokaloWindowTest::openVoiceFile() {
     Fill(form->Working(), 0, 100);
     form->SelectEvent(4);
     const std::vector<uint32_t> before = Counts(form->Working());
-    dialogs_.openAnswers = {path};
+    dialogs_.fileAnswers = {path};
     form->findChild<QAction*>(QStringLiteral("FileOpen1"))->trigger();
-    QCOMPARE(dialogs_.openCaptions, QStringList{QStringLiteral("Открытие файла голосовых сообщений")});
-    QCOMPARE(dialogs_.openFilters, QStringList{QStringLiteral("Файлы голосовых сообщений (*.vce)")});
+    QCOMPARE(dialogs_.OpenRequests(), 1);
+    QCOMPARE(dialogs_.fileRequests[0].caption, QStringLiteral("Открытие файла голосовых сообщений"));
+    QCOMPARE(dialogs_.fileRequests[0].filter, QStringLiteral("Файлы голосовых сообщений (*.vce)"));
     if (message.isEmpty()) {
         QVERIFY(dialogs_.messages.isEmpty());
         QVERIFY(Counts(form->Working()) == Counts(other));
@@ -554,10 +562,12 @@ void VokaloWindowTest::saveVoiceFile() {
     const QString caption = QStringLiteral("Сохранение файла голосовых сообщений");
 
     // A new file, typed without its extension.
-    dialogs_.saveAnswers = {Work(QStringLiteral("saved"))};
+    dialogs_.fileAnswers = {Work(QStringLiteral("saved"))};
     form->findChild<QAction*>(QStringLiteral("FileSave1"))->trigger();
-    QCOMPARE(dialogs_.proposedNames, QStringList{QStringLiteral("default.vce")});
-    QCOMPARE(dialogs_.saveCaptions, QStringList{caption});
+    QCOMPARE(dialogs_.SaveRequests(), 1);
+    QCOMPARE(dialogs_.fileRequests[0].proposedName, QStringLiteral("default.vce"));
+    QCOMPARE(dialogs_.fileRequests[0].caption, caption);
+    QCOMPARE(dialogs_.fileRequests[0].filter, QStringLiteral("Файлы голосовых сообщений (*.vce)"));
     QVERIFY(dialogs_.messages.isEmpty());
     const QString saved = Work(QStringLiteral("saved.vce"));
     form->Working().BuildImage();
@@ -566,28 +576,28 @@ void VokaloWindowTest::saveVoiceFile() {
 
     // Over an existing file: the question; No keeps the file.
     Fill(form->Working(), 2, 100);
-    dialogs_.Clear();
-    dialogs_.saveAnswers = {saved};
-    dialogs_.questionAnswer = QMessageBox::No;
+    dialogs_ = ScriptedDialogs();
+    dialogs_.fileAnswers = {saved};
+    dialogs_.buttonAnswers = {QMessageBox::No};
     const QByteArray old = ReadAll(saved);
     form->FileSave1Execute();
-    QCOMPARE(dialogs_.proposedNames, QStringList{saved});
+    QCOMPARE(dialogs_.fileRequests[0].proposedName, saved);
     QCOMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages[0].text, QStringLiteral("Файл уже существует, заменить?"));
     QCOMPARE(dialogs_.messages[0].caption, caption);
     QCOMPARE(dialogs_.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(ReadAll(saved), old);
     // Yes replaces it.
-    dialogs_.Clear();
-    dialogs_.saveAnswers = {saved};
-    dialogs_.questionAnswer = QMessageBox::Yes;
+    dialogs_ = ScriptedDialogs();
+    dialogs_.fileAnswers = {saved};
+    dialogs_.buttonAnswers = {QMessageBox::Yes};
     form->FileSave1Execute();
     QCOMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(ReadAll(saved), Bytes(voice::VoiceFileBytes(form->Working().Image)));
 
     // A folder that does not exist: the failure message, the name stays.
-    dialogs_.Clear();
-    dialogs_.saveAnswers = {Work(QStringLiteral("no-such-folder/x.vce"))};
+    dialogs_ = ScriptedDialogs();
+    dialogs_.fileAnswers = {Work(QStringLiteral("no-such-folder/x.vce"))};
     form->FileSave1Execute();
     QCOMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages[0].text, QStringLiteral("Невозможно сохранить файл"));
@@ -595,7 +605,7 @@ void VokaloWindowTest::saveVoiceFile() {
     QCOMPARE(form->StatusPanelText(0), saved);
 
     // Cancelled: nothing.
-    dialogs_.Clear();
+    dialogs_ = ScriptedDialogs();
     form->FileSave1Execute();
     QVERIFY(dialogs_.messages.isEmpty());
 }
@@ -660,7 +670,9 @@ void VokaloWindowTest::portErrorAtStartIsShown() {
     set.BuildImage();
     WriteAll(Work(QStringLiteral("default.vce")), Bytes(voice::VoiceFileBytes(set.Image)));
     auto form = NewForm();
-    QCOMPARE(dialogs_.messages.size(), 1);
+    // Told once the window is up.
+    QVERIFY(dialogs_.messages.isEmpty());
+    QTRY_COMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(dialogs_.messages[0].text,
              QString::fromStdString(gktlink::OpenErrorText(gktlink::OpenError::NoSuchPort, "COM2")));
@@ -730,6 +742,68 @@ void VokaloWindowTest::alreadyRunningMessage() {
     QCOMPARE(dialogs_.messages[0].text, QStringLiteral("Программа уже запущена"));
     QCOMPARE(dialogs_.messages[0].caption, QStringLiteral("Программатор голосовых сообщений"));
     QCOMPARE(dialogs_.messages[0].icon, QMessageBox::Warning);
+}
+
+void VokaloWindowTest::programEndsOnSignalsAndGuardsOneCopy() {
+    QTemporaryDir firstDir, secondDir;
+    auto start = [](QProcess& p, const QString& dir) {
+        p.setWorkingDirectory(dir);
+        p.start(QStringLiteral(VOKALO_BINARY), {});
+        return p.waitForStarted();
+    };
+    const QString socket = gui::SingleInstance::ServerName(QStringLiteral("vokalo"));
+    const QString vce = QDir(firstDir.path()).filePath(QStringLiteral("default.vce"));
+    const QString cfg = QDir(firstDir.path()).filePath(QStringLiteral("vkl.cfg"));
+    voice::VoiceBank set;
+    Fill(set, 7, 4321);
+    set.BuildImage();
+    const QByteArray setBytes = Bytes(voice::VoiceFileBytes(set.Image));
+    // A port that cannot be opened: its message box is open when the
+    // signals come, and must not keep the program alive.
+    const QByteArray cfgBytes = Bytes(voice::SettingsFileBytes("/nonexistent/ttyGKT"));
+    // Written long ago: a fresh time shows the program wrote them at its end.
+    const QDateTime past(QDate(2001, 1, 1), QTime(0, 0));
+    auto writeOld = [&](const QString& path, const QByteArray& bytes) {
+        WriteAll(path, bytes);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(past, QFileDevice::FileModificationTime));
+    };
+    auto rewritten = [&](const QString& path) { return QFileInfo(path).lastModified() > past.addDays(1); };
+    writeOld(vce, setBytes);
+    writeOld(cfg, cfgBytes);
+
+    QProcess first;
+    QVERIFY(start(first, firstDir.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+
+    // A second start tells the first and ends at once, touching nothing.
+    QProcess second;
+    QVERIFY(start(second, secondDir.path()));
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(QDir(secondDir.path()).filePath(QStringLiteral("default.vce"))));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // SIGTERM closes the window as its close box does: both files written.
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(rewritten(vce) && rewritten(cfg));
+    QCOMPARE(ReadAll(vce), setBytes);
+    QCOMPARE(ReadAll(cfg), cfgBytes);
+    QVERIFY(!QFileInfo::exists(socket));
+
+    // SIGINT likewise.
+    writeOld(vce, setBytes);
+    QProcess third;
+    QVERIFY(start(third, firstDir.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+    ::kill(pid_t(third.processId()), SIGINT);
+    QVERIFY(third.waitForFinished(10000));
+    QCOMPARE(third.exitStatus(), QProcess::NormalExit);
+    QVERIFY(rewritten(vce));
+    QCOMPARE(ReadAll(vce), setBytes);
 }
 
 void VokaloWindowTest::aboutBox() {
@@ -937,6 +1011,7 @@ int main(int argc, char** argv) {
     qputenv("LC_ALL", "ru_RU.UTF-8");
     qputenv("LANG", "ru_RU.UTF-8");
     QApplication app(argc, argv);
+    gui::InstallRussianTranslations();
     VokaloWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
