@@ -16,8 +16,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTranslator>
 
@@ -86,6 +88,18 @@ int main(int argc, char** argv) {
     vokalo::TFormCOMPortSetup comPort(form);
     Save(comPort, folder + QStringLiteral("/vokalo-comport.png"));
     comPort.reject();
+
+    // Qt's own texts are Russian too: the file dialog and the question box.
+    QFileDialog files(&form, QStringLiteral("Открытие файла"), work,
+                      QStringLiteral("Звуковые файлы (*.wav)"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    Save(files, folder + QStringLiteral("/vokalo-file-dialog.png"));
+    files.reject();
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Сохранение файла голосовых сообщений"),
+                         QStringLiteral("Файл уже существует, заменить?"), QMessageBox::Yes | QMessageBox::No,
+                         &form);
+    Save(question, folder + QStringLiteral("/vokalo-replace-question.png"));
+    question.reject();
 
     vokalo::TAboutBox about(&form);
     Save(about, folder + QStringLiteral("/vokalo-about.png"));
