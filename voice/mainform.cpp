@@ -287,9 +287,10 @@ void TForm1::BuildStatusBar() {
     statusBar()->setSizeGripEnabled(false);
     // The file name, the port, the firmware identifier; the last panel takes
     // the rest of the row.
-    statusPanels_ = new gui::StatusPanels(
-        this,
-        {{320, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}});
+    statusPanels_ = new gui::StatusPanels(this, {{320, Qt::AlignLeft, true},
+                                                 {60, Qt::AlignHCenter, true},
+                                                 {70, Qt::AlignHCenter},
+                                                 {0, Qt::AlignLeft}});
 }
 
 QString TForm1::StatusPanelText(int panel) const {

@@ -703,6 +703,18 @@ void VokaloWindowTest::comPortDialog() {
         QCOMPARE(form->StatusPanelText(1), QStringLiteral("COM2"));
     }
     {
+        // OK with the port already open closes the dialog without reopening
+        // it (a reopening would fail here and say so).
+        vokalo::TFormCOMPortSetup dialog(*form);
+        dialog.show();
+        port_->FailOpen(gktlink::OpenError::Busy);
+        dialog.Button1Click();
+        QVERIFY(dialogs_.messages.isEmpty());
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(port_->Connected());
+        QCOMPARE(form->StatusPanelText(1), QStringLiteral("COM2"));
+    }
+    {
         // A port that cannot be opened: the error, the dialog stays, the old
         // port is closed; Cancel then leaves "NC".
         vokalo::TFormCOMPortSetup dialog(*form);
