@@ -1,17 +1,29 @@
 #pragma once
 // Saving a file so that a failure never destroys the previous one: the bytes
 // go to a temporary file beside the target, which is flushed to disk and then
-// renamed over the target.
+// renamed over the target (a new target is simply given its name).
+//
+// Where the file system offers it, the temporary file has no name until it is
+// whole, so a save killed on the way leaves nothing behind. Elsewhere it is
+// named "<name>.tmp<pid>-<n>" (the name's end shortened where the suffix would
+// not fit, so any name that fits can be saved); a later save of the same
+// target removes such files of processes that no longer run.
 
 #include <string>
 #include <string_view>
 
 namespace savefile {
 
+// How the temporary file is made: Unnamed falls back to Named where the file
+// system does not offer unnamed files. Named is there for the tests.
+enum class Temporary { Unnamed, Named };
+
 // Writes contents as the file path. False when anything fails (the folder is
 // missing or not writable, the disk is full, the target exists and is write
-// protected); the previous file is then untouched and no temporary remains.
-bool WriteWhole(const std::string& path, std::string_view contents);
+// protected or no ordinary file); the previous file is then untouched and no
+// temporary remains. A replaced file keeps its mode and, where the user may
+// give it, its owner; a new one gets the mode the umask leaves of 0666.
+bool WriteWhole(const std::string& path, std::string_view contents, Temporary first = Temporary::Unnamed);
 
 // Reads at most maxBytes of the file, opened for reading only. False when the
 // file cannot be opened or read.

@@ -5,6 +5,7 @@
 #include "gui/singleinstance.h"
 #include "gui/termsignals.h"
 #include "gui/translations.h"
+#include "link/serialport.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
         return 0;
 
     try {
-        ostrel::TForm1 Form1;
+        gktlink::SerialPort port;
+        ostrel::TForm1 Form1(gui::SystemDialogs(), &port);
         gui::TermSignals termSignals(&Form1);
         QObject::connect(&instance, &gui::SingleInstance::AnotherStartRequested, &Form1,
                          &ostrel::TForm1::ShowAlreadyRunning);

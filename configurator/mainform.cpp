@@ -1,5 +1,7 @@
 #include "configurator/mainform.h"
 
+#include "link/serialport.h"
+
 #include "configurator/abaut.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/settingsfile.h"
@@ -55,7 +57,9 @@ void InitResources() {
     (void)done;
 }
 
-TForm1::TForm1(gui::UserDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs),
+      ownPort_(port ? nullptr : std::make_unique<gktlink::SerialPort>()), ComPort1(port ? *port : *ownPort_) {
     setObjectName(QStringLiteral("Form1"));
     InitResources();
     // A new window starts from cleared blocks; FormCreate fills them.
@@ -272,7 +276,8 @@ void TForm1::BuildPageArea() {
     row->addWidget(pageArea_, 1);
     setCentralWidget(central);
 
-    pages_ = std::make_unique<TPages>(image_, requests_, pageArea_, [this] { return SelectedIndex(); });
+    pages_ = std::make_unique<TPages>(image_, requests_, pageArea_, [this] { return SelectedIndex(); },
+                                      dialogs_);
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
                                     QStringLiteral(":/relays.svg"), pageArea_);
@@ -321,10 +326,15 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::OpenComPort() {
-    return false;
+    // DTR and RTS go low on every opening (the port does that itself).
+    return ComPort1.Open(portName_) == gktlink::OpenError::None && ComPort1.Connected();
 }
 
 void TForm1::StartServicesThread() {}
+
+void TForm1::PauseServices() {}
+
+void TForm1::ResumeServices() {}
 
 void TForm1::Timer1Timer() {
     transferHoldElapsed = true;

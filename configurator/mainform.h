@@ -8,6 +8,7 @@
 #include "configurator/core/pagetable.h"
 #include "configurator/pages/pages.h"
 #include "gui/userdialogs.h"
+#include "link/port.h"
 
 #include <QMainWindow>
 
@@ -35,8 +36,12 @@ void InitResources();
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
-    // Every file name, question and message goes through dialogs.
-    explicit TForm1(gui::UserDialogs& dialogs = gui::SystemDialogs(), QWidget* parent = nullptr);
+    // Every file name, question and message goes through dialogs. port is the
+    // serial port ComPort1 the window opens and the transfers and services
+    // use (main gives it a SerialPort, the tests a simulated one); without
+    // one the window makes a SerialPort of its own.
+    explicit TForm1(gui::UserDialogs& dialogs = gui::SystemDialogs(), gktlink::Port* port = nullptr,
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
     static constexpr int kPageCount = config::kPageCount;
@@ -66,6 +71,7 @@ class TForm1 : public QMainWindow {
     void SetStatusPanelText(int panel, const QString& text);
 
     const std::string& PortName() const { return portName_; }
+    gktlink::Port& Port() { return ComPort1; }
 
     // Thin wrappers over the core so that the window's callers name them as
     // the window's own operations. 0 success, 1 failure, 2 check byte mismatch.
@@ -105,11 +111,16 @@ class TForm1 : public QMainWindow {
     void Closed();
 
   protected:
-    // Opens ComPort1 with portName_; true when it is open afterwards. The
-    // serial port arrives with the device link; until then nothing is opened.
-    virtual bool OpenComPort();
+    // Opens ComPort1 with portName_; true when it is open afterwards. An
+    // error is not shown here: the port panel tells.
+    bool OpenComPort();
     // Starts the controller services thread (Timer2, once).
     virtual void StartServicesThread();
+    // Brings the services thread to a halt between two of its exchanges and
+    // returns once it has let go of the port; lets it run again. Nothing
+    // happens while the thread does not exist yet.
+    void PauseServices();
+    void ResumeServices();
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -135,6 +146,8 @@ class TForm1 : public QMainWindow {
     QString FileFolder() const;
 
     gui::UserDialogs& dialogs_;
+    std::unique_ptr<gktlink::Port> ownPort_;
+    gktlink::Port& ComPort1;
     config::ConfigImage image_;
     PageRequests requests_;
     std::unique_ptr<TPages> pages_;

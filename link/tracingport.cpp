@@ -1,5 +1,6 @@
 #include "link/tracingport.h"
 
+#include <cerrno>
 #include <mutex>
 
 namespace gktlink {
@@ -21,6 +22,14 @@ void TracingPort::Stamp() {
                  static_cast<long long>(us % 1000000));
 }
 
+// Each line goes to the file at once: a trace is read most when the program
+// did not end well.
+void TracingPort::EndLine() {
+    errno = 0;
+    if ((std::fflush(trace_) != 0 || std::ferror(trace_)) && traceError_ == 0)
+        traceError_ = errno != 0 ? errno : EIO;
+}
+
 void TracingPort::Bytes(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i)
         std::fprintf(trace_, " %02X", data[i]);
@@ -32,16 +41,20 @@ OpenError TracingPort::Open(const std::string& name) {
     const OpenError e = inner_.Open(name);
     Stamp();
     std::fprintf(trace_, "open %s%s\n", name.c_str(), e == OpenError::None ? "" : " failed");
-    std::fflush(trace_);
+    EndLine();
+    open_ = e == OpenError::None;
     return e;
 }
 
 void TracingPort::Close() {
     std::lock_guard lock(Lock());
     inner_.Close();
+    if (!open_)
+        return;
+    open_ = false;
     Stamp();
     std::fputs("close\n", trace_);
-    std::fflush(trace_);
+    EndLine();
 }
 
 bool TracingPort::Connected() const {
@@ -61,6 +74,7 @@ void TracingPort::ClearQueues() {
     inner_.ClearQueues();
     Stamp();
     std::fputs("clear\n", trace_);
+    EndLine();
 }
 
 bool TracingPort::WriteAll(const uint8_t* data, size_t size) {
@@ -70,7 +84,7 @@ bool TracingPort::WriteAll(const uint8_t* data, size_t size) {
     std::fputs(">", trace_);
     Bytes(data, size);
     std::fputs(ok ? "\n" : " (write failed)\n", trace_);
-    std::fflush(trace_);
+    EndLine();
     return ok;
 }
 
@@ -82,7 +96,7 @@ size_t TracingPort::Read(uint8_t* data, size_t size) {
     Bytes(data, got);
     std::fprintf(trace_, " (%zu of %zu%s)\n", got, size,
                  got == size ? "" : (inner_.DeviceLost() ? ", device lost" : ", time-out"));
-    std::fflush(trace_);
+    EndLine();
     return got;
 }
 
@@ -90,6 +104,7 @@ void TracingPort::SetBaudRate(int baud) {
     inner_.SetBaudRate(baud);
     Stamp();
     std::fprintf(trace_, "rate %d\n", baud);
+    EndLine();
 }
 
 } // namespace gktlink

@@ -8,6 +8,11 @@
 //   0.000130 > 32 31 44 46 0D
 //   0.052411 < 32 31 30 34 ... 0D (23 of 23)
 //   0.612000 < (0 of 15, time-out)
+//   1.204000 close
+//
+// Every line is flushed as it is written; a trace that could not be written
+// whole is told by TraceError, so that nobody takes a cut trace for the whole
+// conversation.
 
 #include "link/port.h"
 
@@ -32,13 +37,20 @@ class TracingPort : public Port {
     int BaudRate() const override;
     bool DeviceLost() const override;
 
+    // 0 while every line reached the trace file; else the error number of
+    // the first line that did not.
+    int TraceError() const { return traceError_; }
+
   private:
     void SyncTimeouts();
     void Stamp();
     void Bytes(const uint8_t* data, size_t size);
+    void EndLine();
 
     Port& inner_;
     std::FILE* trace_;
+    bool open_ = false; // opened, not closed since: a close is traced once
+    int traceError_ = 0;
     std::chrono::steady_clock::time_point start_;
 };
 

@@ -6,6 +6,7 @@
 // reads this table; no index range is written out anywhere else.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace config {

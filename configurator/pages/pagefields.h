@@ -1,7 +1,8 @@
 #pragma once
-// Moving single controls to and from the configuration image: lists, check
-// boxes, masked edits and edits with up-down buttons. Shared by the page
-// panels and the page exchange.
+// Moving single controls to and from the configuration image. A control is
+// bound once to its field (control + field id); how it shows and stores the
+// field follows from the field's display kind in the layout table, so showing
+// and storing cannot drift apart. Shared by every page kind.
 
 #include "configurator/core/block.h"
 #include "configurator/core/layout.h"
@@ -11,16 +12,18 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QString>
+#include <QValidator>
 
 #include <string>
 #include <vector>
 
 namespace pagefields {
 
-inline QString Q(const std::string& utf8) {
+// Texts of the image are UTF-8; the controls hold QStrings.
+inline QString ToQ(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
-inline std::string S(const QString& text) {
+inline std::string ToUtf8(const QString& text) {
     return text.toStdString();
 }
 
@@ -31,23 +34,6 @@ void FillList(QComboBox* list, const std::vector<std::string>& items);
 // masks to its width.
 void ShowListCode(QComboBox* list, unsigned code);
 unsigned ListCode(const QComboBox* list);
-
-template <config::BlockKind K>
-void ShowList(QComboBox* list, const config::Block<K>& b, config::F id, int record = 0) {
-    ShowListCode(list, config::Get(b, id, record));
-}
-template <config::BlockKind K>
-void StoreList(const QComboBox* list, config::Block<K>& b, config::F id, int record = 0) {
-    config::Set(b, id, ListCode(list), record);
-}
-template <config::BlockKind K>
-void ShowFlag(QCheckBox* box, const config::Block<K>& b, config::F id, int record = 0) {
-    box->setChecked(config::Get(b, id, record) != 0);
-}
-template <config::BlockKind K>
-void StoreFlag(const QCheckBox* box, config::Block<K>& b, config::F id, int record = 0) {
-    config::Set(b, id, box->isChecked() ? 1u : 0u, record);
-}
 
 // Sets an input mask "mask;blank" and remembers its blank character (the line
 // edit does not report it back).
@@ -66,5 +52,41 @@ int UpDownPosition(const QSpinBox* edit);
 // conversion reads it: leading blanks skipped, digits up to a non-digit,
 // 0 without a digit; taken as a byte.
 unsigned TwoCharNumber(const std::string& text, size_t pos);
+
+// Number fields as a control shows them and as the field stores them, by
+// the field's display kind (the alarm delay is shown in seconds and kept in
+// units of two seconds; the call length list has its own item order).
+int ShownNumber(config::F id, unsigned code);
+unsigned StoredNumber(config::F id, int shown);
+
+// A control bound to one field. The record is the page's record, or a fixed
+// one (the test points of one page); fields outside a record group have one.
+struct Binding {
+    QWidget* control;
+    config::F field;
+    int fixedRecord = -1;
+};
+using Bindings = std::vector<Binding>;
+
+// Check box (Flag), list (List, OnlineTime), up-down or track bar (Number,
+// Doubled), masked edit (digit fields, the SMS password) and editable list or
+// edit (text fields).
+void ShowBound(const Binding& binding, const config::ConfigImage& image, int record);
+void StoreBound(const Binding& binding, config::ConfigImage& image, int record);
+void ShowAll(const Bindings& bindings, const config::ConfigImage& image, int record);
+void StoreAll(const Bindings& bindings, config::ConfigImage& image, int record);
+
+// Accepts only texts that code page 1251 holds, so what the user sees in an
+// edit whose bytes go to the controller is what the controller gets.
+class Cp1251Validator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+    static bool Holds(const QString& text);
+};
+
+// Puts the validator on an edit or an editable list.
+void AcceptCp1251Only(QLineEdit* edit);
+void AcceptCp1251Only(QComboBox* list);
 
 } // namespace pagefields

@@ -10,27 +10,20 @@
 // named after the edit (EditDelayARM, EditAlarmDelay, ...).
 
 #include "configurator/core/block.h"
+#include "gui/userdialogs.h"
 
 #include <QColor>
 #include <QObject>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
-class QCheckBox;
-class QComboBox;
 class QDateTime;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSlider;
-class QSpinBox;
-class QTableWidget;
 
 // Request and state flags the pages hand to the controller services thread.
 struct PageRequests {
@@ -54,13 +47,25 @@ struct PageRequests {
     std::string clockText_;
 };
 
+namespace pages {
+struct PageContext;
+class PageKind;
+class CommonPage;
+class ClockTestsPage;
+class ArmInputPage;
+class InputPage;
+// What became of a key presented to the controller.
+enum class KeyRegistration { Added, AlreadyInTable, TableFull };
+} // namespace pages
+
 class TPages : public QObject {
     Q_OBJECT
   public:
     // The panels are created as children of pageArea. selectedIndex gives the
     // tree index of the selected node (-1 for none).
+    // Warnings are asked through dialogs.
     TPages(config::ConfigImage& image, PageRequests& requests, QWidget* pageArea,
-           std::function<int()> selectedIndex);
+           std::function<int()> selectedIndex, gui::UserDialogs& dialogs);
     ~TPages() override;
 
     // The panel of a tree index 0 to 29; several indexes share a panel. The
@@ -107,7 +112,7 @@ class TPages : public QObject {
     void ShowComputerClock(const QDateTime& now);
 
     // A key presented to the controller (16 upper-case hexadecimal digits).
-    enum class KeyRegistration { Added, AlreadyInTable, TableFull };
+    using KeyRegistration = pages::KeyRegistration;
     // Puts the key into the first row whose key code is 16 blanks, with the
     // user name "KEY" and the row number. A key already in the table shows
     // the warning (through ShowWarning, so this returns when it was closed)
@@ -119,146 +124,27 @@ class TPages : public QObject {
     QString UserNameCell(int row) const;
 
     // The remembered colour of the present-value label.
-    QColor CurrentValueColour() const { return currentValueColour_; }
+    QColor CurrentValueColour() const;
 
   protected:
-    // Every warning of the pages goes through here (a modal warning box with
-    // an OK button); tests override it to see the messages.
-    virtual void ShowWarning(const QString& caption, const QString& text);
+    // Every warning of the pages goes through here: a modal warning box with
+    // an OK button, asked through the window's dialogs.
+    void ShowWarning(const QString& caption, const QString& text);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void BuildPanel1();
-    void BuildPanel5();
-    void BuildPanel2();
-    void BuildPanel3();
-    void BuildPanel4();
-    void BuildPanel6();
-    void BuildPanel9();
-    QWidget* NewPanel(const char* name);
+    // The page kind that shows a tree index; nullptr for the pictures and
+    // for indexes outside the tree.
+    pages::PageKind* KindFor(int index) const;
 
-    void StoreCommon();
-    void ShowCommon();
-    void StoreConnection(int record);
-    void ShowConnection(int record);
-    void StoreTestPoints();
-    void ShowTestPoints();
-    void StorePower();
-    void ShowPower();
-    void StoreArmInput();
-    void ShowArmInput();
-    void StoreInput(int record);
-    void ShowInput(int record);
-    void StoreOutput(int record);
-    void ShowOutput(int record);
-
-    void TrackBarHiBarrierChange();
-    void TrackBarLoBarrierChange();
-    void RadioButtonReleLevelClick();
-    void StringGrid1RowMoved();
-
-    config::ConfigImage& image_;
-    PageRequests& requests_;
+    gui::UserDialogs& dialogs_;
     QWidget* pageArea_;
-    std::function<int()> selectedIndex_;
-    QColor currentValueColour_;
-    bool restoringRows_ = false;
-
-    QWidget* panel1_ = nullptr; // common connection parameters
-    QWidget* panel5_ = nullptr; // connections
-    QWidget* panel2_ = nullptr; // clock and test messages
-    QWidget* panel3_ = nullptr; // power, indication
-    QWidget* panel4_ = nullptr; // ARM input
-    QWidget* panel6_ = nullptr; // inputs
-    QWidget* panel9_ = nullptr; // relays and outputs
-
-    // Page 1
-    QLineEdit* maskEditPassword_ = nullptr;
-    QLineEdit* maskEditDTMFPass_ = nullptr;
-    QCheckBox* checkBoxControlOnlyList_ = nullptr;
-    QCheckBox* checkBoxACK_ = nullptr;
-    QCheckBox* checkBoxDTMFControlOnlyList_ = nullptr;
-    QLineEdit* maskEditPIN_ = nullptr;
-    QLineEdit* maskEditSMSCA_ = nullptr;
-    QPushButton* button1_ = nullptr;
-    QComboBox* comboBoxDialPriority_ = nullptr;
-
-    // Pages 2 to 9
-    QLabel* label74_ = nullptr;
-    QLineEdit* maskEditPhone_ = nullptr;
-    QComboBox* comboBoxTranspPrior_ = nullptr;
-    QComboBox* comboBoxDialCount_ = nullptr;
-    QComboBox* comboBoxVoiceData_ = nullptr;
-    QCheckBox* checkBoxNotACK_ = nullptr;
-    QComboBox* comboBoxDialTranspWaitTime_ = nullptr;
-    QCheckBox* dialSources_[12] = {};
-    QComboBox* comboBoxOnLineTime_ = nullptr;
-    QComboBox* comboBoxSMSCount_ = nullptr;
-    QComboBox* comboBoxSMSTranspWaitTime_ = nullptr;
-    QCheckBox* smsSources_[12] = {};
-    QCheckBox* checkBoxNotRcInCall_ = nullptr;
-
-    // Page 10
-    QLineEdit* maskEditTestTime_[4] = {};
-    QComboBox* comboBoxTestTime_[4] = {};
-    QLineEdit* maskEditContrCurTime_ = nullptr;
-    QLineEdit* maskEditPCCurTime_ = nullptr;
-    QPushButton* button2_ = nullptr;
-    QPushButton* button3_ = nullptr;
-
-    // Page 11
-    QCheckBox* checkBoxExtPowerFault_ = nullptr;
-    QComboBox* comboBoxPowerSignAverTime_ = nullptr;
-    QComboBox* comboBoxRecoveryTime_ = nullptr;
-    QCheckBox* checkBoxExtPowerRec_ = nullptr;
-    QCheckBox* checkBoxBatteryDischargeEventEn_ = nullptr;
-    QSpinBox* editAccDischargeVal_ = nullptr;
-    QCheckBox* checkBoxIn8QualLev_ = nullptr;
-    QCheckBox* checkBoxAllLedsDis_ = nullptr;
-    QCheckBox* checkBoxActSvStBlinkEn_ = nullptr;
-
-    // Page 12
-    QRadioButton* armModeButtons_[4] = {}; // PulsAD, LevelAD, PulsARM, TouchAD
-    QLabel* label22_ = nullptr;
-    QSpinBox* editDelayARM_ = nullptr;
-    QComboBox* comboBoxArmToRele_[4] = {};
-    QComboBox* comboBoxDisarmToRele_[4] = {};
-    QComboBox* comboBoxADHint_ = nullptr;
-    QTableWidget* stringGrid1_ = nullptr;
-
-    // Pages 14 to 21
-    QLabel* label10_ = nullptr;
-    QCheckBox* checkBoxSensEn_ = nullptr;
-    QComboBox* comboBoxSensName_ = nullptr;
-    QComboBox* comboBoxSensActSt_ = nullptr;
-    QComboBox* comboBoxSensPassSt_ = nullptr;
-    QComboBox* comboBoxSensType_ = nullptr;
-    QComboBox* comboBoxSensActLevel_ = nullptr;
-    QCheckBox* checkBox24HZone_ = nullptr;
-    QComboBox* comboBoxAverageTime_ = nullptr;
-    QSpinBox* editAlarmDelay_ = nullptr;
-    QSpinBox* editRecoveryTime_ = nullptr;
-    QCheckBox* checkBoxReleToAlarm_ = nullptr;
-    QCheckBox* checkBoxListen_ = nullptr;
-    QSlider* trackBarHiBarrier_ = nullptr;
-    QSlider* trackBarLoBarrier_ = nullptr;
-    QProgressBar* progressBarCurrentVal_ = nullptr;
-    QLabel* labelHiBarrier_ = nullptr;
-    QLabel* labelLoBarrier_ = nullptr;
-    QLabel* labelCurrentVal_ = nullptr;
-    QPushButton* buttonVoltPerc_ = nullptr;
-    QComboBox* comboBoxActRele_[4] = {};
-    QComboBox* comboBoxPassRele_[4] = {};
-
-    // Pages 23 to 29
-    QLabel* label6_ = nullptr;
-    QCheckBox* checkBoxReleEn_ = nullptr;
-    QComboBox* comboBoxReleName_ = nullptr;
-    QRadioButton* radioButtonReleLevel_ = nullptr;
-    QRadioButton* radioButtonRelePulse_ = nullptr;
-    QSpinBox* editRelePulseTime_ = nullptr;
-    QCheckBox* checkBoxSMSControlEn_ = nullptr;
-    QCheckBox* checkBoxDTMFControlEn_ = nullptr;
-    QCheckBox* checkBoxReleInversion_ = nullptr;
+    std::unique_ptr<pages::PageContext> context_;
+    // By panel (config::PagePanel); the picture panels have none.
+    std::array<std::unique_ptr<pages::PageKind>, 10> kinds_;
+    pages::CommonPage* common_ = nullptr;
+    pages::ClockTestsPage* clock_ = nullptr;
+    pages::ArmInputPage* armInput_ = nullptr;
+    pages::InputPage* input_ = nullptr;
 };

@@ -3,6 +3,7 @@
 set -u
 gkt=$1
 work=$2
+data=$(cd "$(dirname "$0")/../data" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
@@ -19,6 +20,19 @@ check "list" 'grep -qx "settings.PowerAverageTime = 16 Сек." dump.txt'
 check "wait" 'grep -qx "connections.Connection8.SmsWaitTime = 16 Мин." dump.txt'
 check "first line" '[ "$(head -1 dump.txt)" = "settings.Input1.AverageTime = 60 мСек." ]'
 check "last line" '[ "$(tail -1 dump.txt)" = "keys.Key16.UserName = \"\"" ]'
+
+# Output that cannot be written is an error, never a silent success.
+"$gkt" cnt dump f.cnt > /dev/full 2> err.txt; check "dump to a full disk exits 2" '[ $? -eq 2 ]'
+check "dump to a full disk says so" 'grep -qx "gkt: cannot write the output: No space left on device" err.txt'
+"$gkt" cnt dump f.cnt >&- 2> err.txt; check "dump to a closed output exits 2" '[ $? -eq 2 ]'
+check "dump to a closed output says so" 'grep -q "^gkt: cannot write the output" err.txt'
+"$gkt" --help > /dev/full 2> err.txt; check "help to a full disk exits 2" '[ $? -eq 2 ] && [ -s err.txt ]'
+"$gkt" cnt new quiet.cnt >&-; check "nothing to write, nothing lost" '[ $? -eq 0 ]'
+
+# The golden dump of an unusual configuration (tests/data/unusual_cnt.py):
+# Cyrillic texts, largest raw values, every key, every connection type.
+"$gkt" cnt dump "$data/unusual.cnt" > unusual.txt; check "unusual dump exits 0" '[ $? -eq 0 ]'
+check "unusual dump matches its golden file byte for byte" 'cmp unusual.txt "$data/unusual.dump"'
 
 "$gkt" cnt diff f.cnt f.cnt > same.txt; check "equal files exit 0" '[ $? -eq 0 ] && [ ! -s same.txt ]'
 # Change the PIN (settings byte 81 at file offset 116) and fix the check byte.
@@ -45,6 +59,11 @@ check "bad file message" 'grep -q "Неизвестный формат файл�
 check "missing message" 'grep -q "Невозможно открыть файл" err.txt'
 "$gkt" cnt new no/such/dir.cnt 2> err.txt; check "unwritable exits 2" '[ $? -eq 2 ]'
 check "unwritable message" 'grep -q "Невозможно сохранить файл" err.txt'
+# The longest names a folder allows are saved, and saved again over themselves.
+long=$(printf 'к%.0s' $(seq 125))x.cnt # 255 bytes
+for n in 1 2; do "$gkt" cnt new "$long" 2> err.txt; check "255-byte name saved ($n)" '[ $? -eq 0 ] && [ ! -s err.txt ]'; done
+check "255-byte name dumps" '"$gkt" cnt dump "$long" | cmp -s - dump.txt'
+check "no temporary left" '[ "$(ls | grep -c tmp)" = 0 ]'
 "$gkt" cnt --help | grep -q "gkt cnt new"; check "help" '[ $? -eq 0 ]'
 "$gkt" cnt bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
 "$gkt" --port 2> err.txt; check "option without its value exits 2" '[ $? -eq 2 ]'

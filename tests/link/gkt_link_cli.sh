@@ -53,6 +53,19 @@ check "8 reads" '[ $(( $(count read1) + $(count read2) )) = 8 ]'
 check "reads of 255 and 1" '[ "$(grep -c "count=255 " sim.log)" = 4 ] && grep -q " read2 code=02 address=767 count=1 " sim.log'
 check "one 36CA" '[ "$(grep -c "text=36CA\\\\r" sim.log)" = 1 ] && [ "$(wc -l < sim.log)" = 87 ]'
 check "trace" 'grep -q "> 32 31 44 46 0D$" trace.txt && grep -q "> 33 36 43 41 0D$" trace.txt'
+check "trace closed once, at its end" '[ "$(grep -c " close$" trace.txt)" = 1 ] && tail -1 trace.txt | grep -q "^[0-9.]* close$"'
+# A trace that cannot be written stops gkt before the controller is asked.
+before=$(count identify)
+"$gkt" --port ./port --trace /dev/full identify > out.txt 2> err.txt; rc=$?
+check "trace on a full disk exits 2" '[ $rc -eq 2 ] && grep -q "^gkt: /dev/full: cannot write the trace file: " err.txt'
+check "nothing sent without a trace" '[ "$(count identify)" = "$before" ]'
+mkfifo fifo
+timeout 10 "$gkt" --port ./port --trace fifo identify > out.txt 2> err.txt; rc=$?
+check "trace to a FIFO nobody reads exits 2 at once" '[ $rc -eq 2 ] && grep -q "^gkt: fifo: cannot write the trace file: nobody reads this FIFO" err.txt'
+cat fifo > fifo.txt & reader=$!
+timeout 10 "$gkt" --port ./port --trace fifo identify > out.txt 2> err.txt; rc=$?
+wait $reader
+check "trace to a FIFO with a reader" '[ $rc -eq 0 ] && grep -q "> 32 31 44 46 0D$" fifo.txt && tail -1 fifo.txt | grep -q " close$"'
 "$gkt" --port ./port compare a.cnt > out.txt; rc=$?
 check "compare after program matches" '[ $rc -eq 0 ] && [ "$(tail -1 out.txt)" = "Конфигурация контроллера соответствует текущей" ]'
 "$gkt" --port ./port read b.cnt > out.txt; rc=$?

@@ -7,15 +7,19 @@
 #include "configurator/core/fieldtext.h"
 #include "configurator/core/layout.h"
 #include "configurator/core/modemeeprom.h"
+#include "configurator/core/pagetable.h"
 #include "configurator/core/toucheeprom.h"
 #include "configurator/pages/pagefields.h"
 #include "configurator/pages/pages.h"
+#include "tests/support/scripteddialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -28,6 +32,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 using config::F;
 
@@ -36,18 +41,19 @@ namespace {
 constexpr int kAreaWidth = 380;
 constexpr int kAreaHeight = 470;
 
-// Sees the warnings instead of showing them.
-class RecordingPages : public TPages {
-  public:
-    using TPages::TPages;
-    QStringList captions, texts;
-
-  protected:
-    void ShowWarning(const QString& caption, const QString& text) override {
-        captions << caption;
-        texts << text;
-    }
-};
+// The captions and texts of the warnings the pages showed.
+QStringList WarningCaptions(const testsupport::ScriptedDialogs& dialogs) {
+    QStringList captions;
+    for (const auto& m : dialogs.messages)
+        captions << m.caption;
+    return captions;
+}
+QStringList WarningTexts(const testsupport::ScriptedDialogs& dialogs) {
+    QStringList texts;
+    for (const auto& m : dialogs.messages)
+        texts << m.text;
+    return texts;
+}
 
 // Every byte a pattern, then every field an unusual value that its page can
 // show; bits that no field covers keep the pattern.
@@ -160,7 +166,8 @@ class PagesTest : public QObject {
     QWidget* area_ = nullptr;
     config::ConfigImage image_;
     PageRequests requests_;
-    RecordingPages* pages_ = nullptr;
+    testsupport::ScriptedDialogs dialogs_;
+    TPages* pages_ = nullptr;
     int selected_ = -1;
 
     template <class T> T* W(const char* name) {
@@ -185,9 +192,10 @@ class PagesTest : public QObject {
         requests_.clockEditActive = requests_.setClockRequested = requests_.sendPinRequested = false;
         requests_.SetClockText("");
         selected_ = -1;
+        dialogs_ = testsupport::ScriptedDialogs();
         area_ = new QWidget;
         area_->resize(kAreaWidth, kAreaHeight);
-        pages_ = new RecordingPages(image_, requests_, area_, [this] { return selected_; });
+        pages_ = new TPages(image_, requests_, area_, [this] { return selected_; }, dialogs_);
         area_->show();
     }
     void cleanup() {
@@ -310,7 +318,8 @@ class PagesTest : public QObject {
         QCOMPARE(W<QLineEdit>("MaskEditPassword")->text(), QStringLiteral("TOLVEKRA"));
         QCOMPARE(W<QLineEdit>("MaskEditDTMFPass")->text(), QStringLiteral("5917"));
         QCOMPARE(W<QLineEdit>("MaskEditPIN")->text(), QStringLiteral("37"));
-        QCOMPARE(W<QLineEdit>("MaskEditPIN")->displayText(), QStringLiteral("########"));
+        // One "#" for each digit the PIN holds ("37").
+        QCOMPARE(W<QLineEdit>("MaskEditPIN")->displayText(), QStringLiteral("##"));
         QVERIFY(W<QCheckBox>("CheckBoxACK")->isChecked());
         QCOMPARE(W<QComboBox>("ComboBoxDialPriority")->currentIndex(), 0);
 
@@ -564,8 +573,8 @@ class PagesTest : public QObject {
         Grid()->item(1, 1)->setText("BBBBBBBBBBBBBBBB");
         Grid()->item(4, 1)->setText("0000000000000055");
         QCOMPARE(pages_->RegisterKey("0000000000000055"), TPages::KeyRegistration::AlreadyInTable);
-        QCOMPARE(pages_->captions, QStringList{QStringLiteral("Регистрация ключей Touch Memory")});
-        QCOMPARE(pages_->texts,
+        QCOMPARE(WarningCaptions(dialogs_), QStringList{QStringLiteral("Регистрация ключей Touch Memory")});
+        QCOMPARE(WarningTexts(dialogs_),
                  QStringList{QStringLiteral("Ключ с кодом: 0000000000000055, уже внесен в таблицу")});
         QCOMPARE(pages_->RegisterKey("0123456789ABCDEF"), TPages::KeyRegistration::Added);
         QCOMPARE(pages_->KeyCodeCell(3), QStringLiteral("0123456789ABCDEF"));
@@ -574,7 +583,7 @@ class PagesTest : public QObject {
             if (pages_->KeyCodeCell(r).trimmed().isEmpty())
                 Grid()->item(r - 1, 1)->setText(QString(16, QLatin1Char('C' + char(r % 3))) + QString());
         QCOMPARE(pages_->RegisterKey("FEDCBA9876543210"), TPages::KeyRegistration::TableFull);
-        QCOMPARE(pages_->texts.size(), 1);
+        QCOMPARE(WarningTexts(dialogs_).size(), 1);
     }
 
     void label22SelectsPulseOrTouch() {
@@ -804,11 +813,11 @@ class PagesTest : public QObject {
         QCOMPARE(QString::fromStdString(requests_.ClockText()), edit->displayText().replace('_', ' '));
         QCOMPARE(QString::fromStdString(requests_.ClockText()).mid(14), QStringLiteral(":00"));
         if (message.isEmpty()) {
-            QVERIFY(pages_->texts.isEmpty());
+            QVERIFY(WarningTexts(dialogs_).isEmpty());
             QVERIFY(requests_.setClockRequested);
         } else {
-            QCOMPARE(pages_->texts, QStringList{message});
-            QCOMPARE(pages_->captions, QStringList{QStringLiteral("Установка времени и даты")});
+            QCOMPARE(WarningTexts(dialogs_), QStringList{message});
+            QCOMPARE(WarningCaptions(dialogs_), QStringList{QStringLiteral("Установка времени и даты")});
             QVERIFY(!requests_.setClockRequested);
         }
         QTest::mouseRelease(W<QPushButton>("Button2"), Qt::LeftButton);
@@ -864,6 +873,195 @@ class PagesTest : public QObject {
         QTRY_VERIFY(requests_.clockEditActive);
         computer->setFocus();
         QTRY_VERIFY(!requests_.clockEditActive);
+    }
+
+    // Every data page through the page table and its bindings: shown from an
+    // unusual image, stored into a cleared one, each field comes back equal.
+    void everyPageStoresWhatItShowed() {
+        const config::ConfigImage unusual = UnusualImage();
+        config::ConfigImage out;
+        config::ClearAll(out);
+        for (int index = 0; index < config::kPageCount; ++index) {
+            if (!config::PageHoldsData(index))
+                continue;
+            image_ = unusual;
+            selected_ = index;
+            pages_->ShowPage(index);
+            image_ = out;
+            pages_->StorePage(index);
+            out = image_;
+        }
+        for (const config::FieldDef& d : config::Fields()) {
+            if (d.id == F::ControllerOwnedByte)
+                continue; // no page edits it
+            for (int r = 0; r < config::RecordCount(d.id); ++r) {
+                if (d.group == config::Group::Key && r >= 8)
+                    continue; // the table shows records 0 to 7
+                QVERIFY2(config::FieldValueText(out, d.id, r) == config::FieldValueText(unusual, d.id, r),
+                         qPrintable(QString::fromStdString(std::string(d.name)) +
+                                    QStringLiteral(" record %1").arg(r)));
+            }
+        }
+    }
+
+    // The PIN shows one "#" for each digit it holds, also after the page was
+    // left and shown again, and keeps its digit-field bytes.
+    void pinShowsItsDigits_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << ""
+                               << "" << QByteArray("\xFF\xFF\xFF\xFF", 4);
+        QTest::newRow("factory 37") << "37"
+                                    << "37" << QByteArray("\x37\xFF\xFF\xFF", 4);
+        QTest::newRow("eight digits") << "12345678"
+                                      << "12345678" << QByteArray("\x12\x34\x56\x78", 4);
+        QTest::newRow("letters refused") << "1a2b"
+                                         << "12" << QByteArray("\x12\xFF\xFF\xFF", 4);
+        QTest::newRow("ninth digit refused") << "123456789"
+                                             << "12345678" << QByteArray("\x12\x34\x56\x78", 4);
+    }
+    void pinShowsItsDigits() {
+        QFETCH(QString, typed);
+        QFETCH(QString, pin);
+        QFETCH(QByteArray, bytes);
+        Select(1);
+        auto* edit = W<QLineEdit>("MaskEditPIN");
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->displayText(), QString());
+        QTest::keyClicks(edit, typed);
+        const QString hashes(pin.size(), QLatin1Char('#'));
+        QCOMPARE(edit->text(), pin);
+        QCOMPARE(edit->displayText(), hashes);
+        Select(11);
+        const size_t at = size_t(config::ByteOffset(F::Pin, 0));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&image_.settings[at]), 4), bytes);
+        Select(1);
+        QCOMPARE(edit->text(), pin);
+        QCOMPARE(edit->displayText(), hashes);
+    }
+
+    // A wheel turned over a list, an up-down or a bar changes it only when it
+    // has the keyboard focus.
+    void wheelNeedsFocus() {
+        Select(16);
+        area_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(area_));
+        auto* list = W<QComboBox>("ComboBoxAverageTime");
+        auto* upDown = W<QSpinBox>("EditRecoveryTime");
+        auto* bar = W<QSlider>("TrackBarHiBarrier");
+        auto* elsewhere = W<QCheckBox>("CheckBoxSensEn");
+        list->setCurrentIndex(5);
+        upDown->setValue(10);
+        auto turn = [](QWidget* w) {
+            const QPointF at(w->width() / 2.0, w->height() / 2.0);
+            QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+        };
+        auto values = [&] { return QList<int>{list->currentIndex(), upDown->value(), bar->value()}; };
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        const QList<int> before = values();
+        for (QWidget* w : std::initializer_list<QWidget*>{list, upDown, bar}) {
+            QCOMPARE(w->focusPolicy(), Qt::StrongFocus);
+            turn(w);
+        }
+        QCOMPARE(values(), before);
+        for (QWidget* w : std::initializer_list<QWidget*>{list, upDown, bar}) {
+            w->setFocus();
+            QTRY_VERIFY(w->hasFocus());
+            turn(w);
+        }
+        const QList<int> after = values();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(after[i] != before[i], qPrintable(QStringLiteral("control %1 did not react").arg(i)));
+    }
+
+    // Three columns, the first holding the numbers; a row is dragged by its
+    // number cell, renumbered and stored in its new place.
+    void keyRowDraggedByItsNumber() {
+        for (int r = 0; r < 8; ++r) {
+            Toucheeprom::SetKeyCode(image_.keys, r, std::string(16, char('1' + r)));
+            Toucheeprom::SetUserName(image_.keys, r, "U" + std::to_string(r + 1));
+        }
+        Select(12);
+        QTableWidget* grid = Grid();
+        QVERIFY(!grid->verticalHeader()->isVisibleTo(grid));
+        QCOMPARE(grid->columnViewportPosition(0), 0);
+        auto numberCell = [&](int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); };
+        // Row 5 by its number onto row 2.
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, numberCell(4));
+        QTest::mouseMove(grid->viewport(), numberCell(2));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, numberCell(1));
+        const char* order = "15234678";
+        for (int r = 1; r <= 8; ++r) {
+            QCOMPARE(grid->item(r - 1, 0)->text(), QString::number(r));
+            QCOMPARE(pages_->KeyCodeCell(r), QString(16, QLatin1Char(order[r - 1])));
+        }
+        // A press on a key code cell drags nothing.
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, numberCell(3));
+        QCOMPARE(pages_->KeyCodeCell(1), QString(16, QLatin1Char('1')));
+        // Released on its own row: nothing moves.
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, numberCell(6));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, numberCell(6));
+        QCOMPARE(pages_->KeyCodeCell(7), QString(16, QLatin1Char('7')));
+        Select(-1);
+        for (int r = 0; r < 8; ++r) {
+            QCOMPARE(Toucheeprom::GetKeyCode(image_.keys, r), std::string(16, order[r]));
+            QCOMPARE(Toucheeprom::GetUserName(image_.keys, r), std::string("U") + order[r]);
+        }
+    }
+
+    // Texts that go to the controller accept only what code page 1251 holds.
+    void textsTheControllerCanStore_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        for (const char* name : {"ComboBoxSensName", "ComboBoxSensActSt", "ComboBoxReleName",
+                                 "UserNameEditor", "MaskEditPassword"}) {
+            const bool masked =
+                QByteArray(name) == "UserNameEditor" || QByteArray(name) == "MaskEditPassword";
+            QTest::newRow(qPrintable(QStringLiteral("%1 Ж").arg(name))) << name << "Ж" << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1 中").arg(name))) << name << "中" << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 ő").arg(name))) << name << "ő" << false;
+            // The masks of these two take letters and digits only.
+            if (!masked)
+                QTest::newRow(qPrintable(QStringLiteral("%1 €").arg(name))) << name << "€" << true;
+        }
+    }
+    void textsTheControllerCanStore() {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QLineEdit* edit = nullptr;
+        std::unique_ptr<QWidget> editor;
+        if (control == "UserNameEditor") {
+            Select(12);
+            auto* delegate = qobject_cast<QStyledItemDelegate*>(Grid()->itemDelegate());
+            editor.reset(delegate->createEditor(Grid()->viewport(), {}, Grid()->model()->index(0, 2)));
+            edit = qobject_cast<QLineEdit*>(editor.get());
+        } else if (control == "MaskEditPassword") {
+            Select(1);
+            edit = W<QLineEdit>("MaskEditPassword");
+        } else {
+            Select(control == "ComboBoxReleName" ? 23 : 14);
+            edit = W<QComboBox>(control.toLatin1())->lineEdit();
+        }
+        QVERIFY(edit);
+        edit->clear();
+        edit->setCursorPosition(0);
+        // Typed key by key, as a keyboard layout would deliver the letters.
+        for (QChar c : QStringLiteral("A") + typed + QStringLiteral("B")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        QCOMPARE(edit->text().trimmed(),
+                 accepted ? QStringLiteral("A") + typed + QStringLiteral("B") : QStringLiteral("AB"));
+        QVERIFY(pagefields::Cp1251Validator::Holds(edit->text()));
     }
 
     // Renders every panel, with factory values and with unusual ones, for a

@@ -54,6 +54,9 @@ check "stereo message" 'grep -q "Используйте только WAV фай�
 check "file unchanged" 'cmp -s v.vce before.vce'
 "$gkt" vce import v.vce 4 missing.wav 2> err.txt; check "missing wav exits 2" '[ $? -eq 2 ]'
 check "missing wav message" 'grep -q "Невозможно открыть файл" err.txt'
+mkdir folder.wav
+"$gkt" vce import v.vce 4 folder.wav 2> err.txt; check "folder as wav exits 2" '[ $? -eq 2 ]'
+check "folder as wav cannot be opened" '[ "$(cat err.txt)" = "gkt: folder.wav: Невозможно открыть файл" ]'
 
 "$gkt" vce import v.vce 5 long.wav > out.txt 2> err.txt; check "long exits 0" '[ $? -eq 0 ]'
 check "truncation announced" 'grep -q "Фрагмент будет урезан." err.txt'
@@ -81,6 +84,10 @@ check "bad file untouched" 'cmp -s bad.vce bad2.vce'
 "$gkt" vce delete v.vce x1 2> /dev/null; check "event x1 refused" '[ $? -eq 2 ]'
 "$gkt" vce new no/such/dir.vce 2> err.txt; check "unwritable exits 2" '[ $? -eq 2 ]'
 check "unwritable message" 'grep -q "Невозможно сохранить файл" err.txt'
+long=$(printf 'г%.0s' $(seq 125))x.vce # 255 bytes
+for n in 1 2; do "$gkt" vce new "$long" 2> err.txt; check "255-byte name saved ($n)" '[ $? -eq 0 ] && [ ! -s err.txt ]'; done
+"$gkt" vce import "$long" 3 tone.wav > /dev/null; check "import into a 255-byte name" '[ $? -eq 0 ]'
+check "no temporary left" '[ "$(ls | grep -c tmp)" = 0 ]'
 "$gkt" vce --help | grep -q "gkt vce export"; check "help" '[ $? -eq 0 ]'
 "$gkt" vce bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
 exit $fail

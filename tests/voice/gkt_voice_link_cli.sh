@@ -75,6 +75,50 @@ check "unanswered chunk exits 1" '[ $? -eq 1 ] && tail -1 out.txt | grep -qx "О
 check "failed read leaves the file" 'cmp -s v.vce keep.vce'
 stop_sim
 
+# Ctrl-C and SIGTERM stop a transfer between two exchanges. The runs go in
+# the background with job control on: without it a shell starts background
+# commands with Ctrl-C ignored, and gkt leaves an ignored signal ignored.
+gktpid=
+run_bg() { set -m; "$gkt" "$@" > out.txt 2> err.txt & gktpid=$!; set +m; }
+wait_for_line() { # text: waits until a line of out.txt begins with it
+  for _ in $(seq 400); do grep -q "^$1" out.txt && return 0; sleep 0.05; done
+  return 1
+}
+"$gkt" cnt new a.cnt
+start_sim --pace
+run_bg --port "$port" voice-program v.vce
+check "paced programming begins" 'wait_for_line "Программирование голосовых"'
+sleep 1
+kill -INT $gktpid; sent=$(date +%s%N)
+wait $gktpid; rc=$?; ms=$(( ($(date +%s%N) - sent) / 1000000 ))
+check "Ctrl-C exits 130" '[ $rc -eq 130 ]'
+check "Ctrl-C message" '[ "$(tail -1 out.txt)" = "Передача данных прервана пользователем" ]'
+check "Ctrl-C stops after the chunk in progress ($ms ms)" '[ $ms -lt 3000 ] && ! grep -q "^Чтение" out.txt'
+# The controller leaves its fast mode once the line is quiet (2 s) and then
+# answers as before.
+sleep 2.5
+"$gkt" --port "$port" identify > out.txt 2>&1; rc=$?
+check "controller answers after an interrupted voice run" '[ $rc -eq 0 ] && grep -q "^firmware" out.txt'
+run_bg --port "$port" program a.cnt
+check "paced configuration programming begins" 'wait_for_line "Программирование \\["'
+kill -TERM $gktpid
+wait $gktpid; rc=$?
+check "SIGTERM exits 143" '[ $rc -eq 143 ]'
+check "SIGTERM message" '[ "$(tail -1 out.txt)" = "Передача данных прервана пользователем" ]'
+check "SIGTERM stopped the configuration run" '! grep -q "^Чтение конфигурации" out.txt'
+"$gkt" --port "$port" identify > out.txt 2>&1
+check "controller answers after an interrupted configuration run" '[ $? -eq 0 ]'
+stop_sim
+# A second Ctrl-C does not wait for the exchange in progress: against a
+# controller that never answers, the identification alone lasts about a second.
+start_sim --no-reply
+run_bg --port "$port" voice-read x.vce
+check "identification begins" 'wait_for_line "Идентификация"'
+kill -INT $gktpid; sleep 0.3; kill -INT $gktpid
+wait $gktpid; rc=$?
+check "second Ctrl-C ends at once" '[ $rc -eq 130 ] && [ "$(cat out.txt)" = "Идентификация..." ]'
+stop_sim
+
 "$gkt" --port "$work/no-such-port" voice-read x.vce > out.txt 2> err.txt
 check "missing port exits 1" '[ $? -eq 1 ] && grep -qx "Указанный COM порт не найден" out.txt'
 check "no file written" '[ ! -e x.vce ]'

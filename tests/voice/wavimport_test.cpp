@@ -159,7 +159,8 @@ TEST(WavImport, Refusals) {
     }
     VoiceBank bank;
     EXPECT_EQ(ImportInto(bank, 0, dir.File("missing.wav")).r.result, WavResult::CannotOpen);
-    EXPECT_EQ(ImportInto(bank, 0, dir.path.string()).r.result, WavResult::OpenError);
+    // A folder opens for reading on Linux but cannot be opened as a file.
+    EXPECT_EQ(ImportInto(bank, 0, dir.path.string()).r.result, WavResult::CannotOpen);
 }
 
 TEST(WavImport, ReadOnlyFileOpens) {

@@ -3,7 +3,10 @@
 #include "configurator/core/cntfile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace gkt {
@@ -11,7 +14,9 @@ namespace gkt {
 ConsoleStatus::ConsoleStatus(bool printFirmware)
     : tty_(::isatty(STDOUT_FILENO) == 1), printFirmware_(printFirmware) {}
 
-ConsoleStatus::~ConsoleStatus() { EndProgress(); }
+ConsoleStatus::~ConsoleStatus() {
+    EndProgress();
+}
 
 void ConsoleStatus::SetStatus(const std::string& text, gktlink::StatusColour colour) {
     EndProgress();
@@ -57,29 +62,75 @@ void ConsoleStatus::EndProgress() {
     max_ = 0;
 }
 
-ToolPort::~ToolPort() { port_->Close(); }
+ToolPort::~ToolPort() {
+    if (!closed_)
+        port_->Close();
+}
+
+// Opened without waiting: a FIFO that nobody reads would otherwise hold gkt
+// before the port is even opened.
+bool ToolPort::OpenTrace(const std::string& path) {
+    tracePath_ = path;
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENXIO)
+            std::fprintf(stderr, "gkt: %s: cannot write the trace file: nobody reads this FIFO\n",
+                         path.c_str());
+        else
+            std::fprintf(stderr, "gkt: %s: cannot write the trace file: %s\n", path.c_str(),
+                         std::strerror(errno));
+        return false;
+    }
+    // The trace's lines are written as they come, waiting for a slow reader.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    trace_.reset(::fdopen(fd, "w"));
+    if (!trace_) {
+        ::close(fd);
+        std::fprintf(stderr, "gkt: %s: cannot write the trace file\n", path.c_str());
+        return false;
+    }
+    tracing_ = std::make_unique<gktlink::TracingPort>(serial_, trace_.get());
+    port_ = tracing_.get();
+    return true;
+}
+
+// Tells whether every line reached the trace file, and says so when not.
+bool ToolPort::TraceWritten() {
+    if (!tracing_ || tracing_->TraceError() == 0)
+        return true;
+    std::fprintf(stderr, "gkt: %s: cannot write the trace file: %s\n", tracePath_.c_str(),
+                 std::strerror(tracing_->TraceError()));
+    return false;
+}
 
 bool ToolPort::Open(const GlobalOptions& options) {
     name_ = options.port;
-    if (!options.trace.empty()) {
-        trace_.reset(std::fopen(options.trace.c_str(), "w"));
-        if (!trace_) {
-            std::fprintf(stderr, "gkt: %s: cannot write the trace file\n", options.trace.c_str());
-            return false;
-        }
-        tracing_ = std::make_unique<gktlink::TracingPort>(serial_, trace_.get());
-        port_ = tracing_.get();
-    }
+    if (!options.trace.empty() && !OpenTrace(options.trace))
+        return false;
     const gktlink::OpenError opened = port_->Open(options.port);
+    // No transfer whose trace is lost from its first line.
+    if (!TraceWritten())
+        return false;
     if (opened != gktlink::OpenError::None)
         std::fprintf(stderr, "gkt: %s\n", gktlink::OpenErrorText(opened, options.port).c_str());
     return true;
 }
 
-void ToolPort::Close() {
+bool ToolPort::Close() {
     if (port_->DeviceLost())
         std::fprintf(stderr, "gkt: %s\n", gktlink::DeviceLostText(name_).c_str());
     port_->Close();
+    closed_ = true;
+    bool written = TraceWritten();
+    if (trace_ && written && std::fclose(trace_.release()) != 0) {
+        std::fprintf(stderr, "gkt: %s: cannot write the trace file: %s\n", tracePath_.c_str(),
+                     std::strerror(errno));
+        written = false;
+    }
+    return written;
 }
 
 bool LoadCnt(const std::string& path, config::ConfigImage& image) {

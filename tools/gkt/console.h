@@ -20,7 +20,7 @@ namespace gkt {
 // terminal, as "  position/maximum" lines otherwise. Red and blue texts are
 // coloured on a terminal.
 class ConsoleStatus : public gktlink::TransferStatus {
-public:
+  public:
     explicit ConsoleStatus(bool printFirmware = false);
     ~ConsoleStatus() override;
 
@@ -31,7 +31,7 @@ public:
     // Closes the progress line of the last operation.
     void EndProgress();
 
-private:
+  private:
     bool tty_;
     bool printFirmware_;
     bool live_ = false;
@@ -41,22 +41,28 @@ private:
 
 // The serial port of --port, behind a tracing port when --trace is given.
 class ToolPort {
-public:
+  public:
     ToolPort() = default;
     ToolPort(const ToolPort&) = delete;
     ToolPort& operator=(const ToolPort&) = delete;
     ~ToolPort();
 
-    // False when the trace file cannot be written (a usage error). An opening
-    // error of the port is printed; the transfer then reports the port as
-    // not found, as the programs do.
+    // False when the trace file cannot be written (a file error; said on
+    // standard error). An opening error of the port is printed; the transfer
+    // then reports the port as not found, as the programs do.
     bool Open(const GlobalOptions& options);
     gktlink::Port& Port() { return *port_; }
     // Tells when the device went away during the run, and closes the port.
-    void Close();
+    // False when the trace could not be written whole (said on standard error).
+    bool Close();
 
-private:
+  private:
+    bool OpenTrace(const std::string& path);
+    bool TraceWritten();
+
     std::string name_;
+    std::string tracePath_;
+    bool closed_ = false;
     gktlink::SerialPort serial_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_{nullptr, &std::fclose};
     std::unique_ptr<gktlink::TracingPort> tracing_;

@@ -7,6 +7,7 @@
 #include "link/exchange.h"
 #include "link/texts.h"
 #include "tools/gkt/console.h"
+#include "tools/gkt/interrupt.h"
 
 #include <cstdio>
 #include <memory>
@@ -32,7 +33,10 @@ const char* const kLinkHelp =
     "Each status text is printed as the progress dialog shows it, with the\n"
     "progress of each block. --trace FILE writes every character sent and\n"
     "received, time-stamped, in hexadecimal.\n"
-    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error.\n";
+    "Ctrl-C or SIGTERM stops a transfer between two exchanges; a second one ends\n"
+    "gkt at once.\n"
+    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error,\n"
+    "130 (Ctrl-C) or 143 (SIGTERM) transfer stopped by the signal.\n";
 
 bool IsLinkCommand(const std::string& command) {
     return command == "identify" || command == "program" || command == "read" || command == "compare";
@@ -60,6 +64,8 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
     if ((command == "program" || command == "compare") && !LoadCnt(args[0], image))
         return 2;
 
+    gktlink::CancelToken cancel;
+    TransferInterrupt interrupt(cancel);
     ToolPort toolPort;
     if (!toolPort.Open(options))
         return 2;
@@ -80,6 +86,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             if (!identity.firmwareId.empty())
                 std::printf("firmware \"%s\", state %d\n", identity.firmwareId.c_str(), identity.state);
             exitCode = r == gktlink::LinkResult::Ok ? 0 : 1;
+            exitCode = interrupt.Finish(status, false, exitCode);
         }
     } else {
         gktlink::TransferMode mode = gktlink::TransferMode::Read;
@@ -89,16 +96,19 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
         } else if (command == "compare") {
             mode = gktlink::TransferMode::Compare;
         }
-        const gktlink::TransferOutcome outcome = config::RunConfigurationTransfer(mode, image, *port, status);
+        const gktlink::TransferOutcome outcome =
+            config::RunConfigurationTransfer(mode, image, *port, status, cancel);
         status.EndProgress();
         exitCode = outcome == gktlink::TransferOutcome::Success ? 0 : 1;
+        exitCode = interrupt.Finish(status, false, exitCode);
         if (outcome == gktlink::TransferOutcome::Success && mode == gktlink::TransferMode::Read &&
             config::SaveConfiguration(image, args[0]) != config::kCntOk) {
             std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", args[0].c_str());
             exitCode = 2;
         }
     }
-    toolPort.Close();
+    if (!toolPort.Close() && exitCode < 2)
+        exitCode = 2;
     return exitCode;
 }
 

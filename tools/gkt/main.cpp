@@ -2,9 +2,13 @@
 
 #include "tools/gkt/commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,14 +30,48 @@ const char* const kUsage =
     "PORT is a device path (/dev/ttyUSB0, /dev/pts/3) or COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7).\n"
     "--trace FILE writes every character sent and received, time-stamped, in hexadecimal.\n"
     "\n"
-    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error.\n"
+    "Ctrl-C or SIGTERM stops a controller transfer between two exchanges; a second\n"
+    "one ends gkt at once.\n"
+    "\n"
+    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file error\n"
+    "(also when the output could not be written), 130 (Ctrl-C) or 143 (SIGTERM)\n"
+    "transfer stopped by the signal.\n"
     "Run 'gkt cnt --help', 'gkt vce --help' or 'gkt identify --help' for more.\n";
 
-bool IsHelp(const std::string& s) { return s == "--help" || s == "-h"; }
+bool IsHelp(const std::string& s) {
+    return s == "--help" || s == "-h";
+}
 
-} // namespace
+// A standard descriptor that was closed at start gets /dev/null, read only:
+// writing to it still fails (and is told), but no file or port gkt opens can
+// take its number and receive what was meant for the terminal.
+void HoldClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
 
-int main(int argc, char** argv) {
+// What a command printed must have reached its standard output: a full disk
+// or a closed output is an error, not a success with the output lost.
+int CheckOutput(int exitCode) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout))
+        return exitCode;
+    if (!flushed && errno != 0)
+        std::fprintf(stderr, "gkt: cannot write the output: %s\n", std::strerror(errno));
+    else
+        std::fprintf(stderr, "gkt: cannot write the output\n");
+    return exitCode < 2 ? 2 : exitCode;
+}
+
+int Run(int argc, char** argv) {
     gkt::GlobalOptions options;
     gkt::Args args(argv + 1, argv + argc);
     size_t i = 0;
@@ -72,4 +110,11 @@ int main(int argc, char** argv) {
         return gkt::VoiceLinkCommand(options, command, rest);
     std::fprintf(stderr, "gkt: unknown command '%s'\n\n%s", command.c_str(), kUsage);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    HoldClosedStandardDescriptors();
+    return CheckOutput(Run(argc, argv));
 }

@@ -5,6 +5,7 @@
 #include "link/serialport.h"
 #include "link/tracingport.h"
 #include "tools/gkt/console.h"
+#include "tools/gkt/interrupt.h"
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
 #include "voice/core/voicetransfer.h"
@@ -43,8 +44,10 @@ const char* const kVceHelp =
     "  gkt --port PORT voice-compare FILE\n"
     "        compare the controller's voice memory with FILE\n"
     "Each status text is printed as the progress dialog shows it, with the\n"
-    "progress. Exit status: 0 success or equal, 1 failure, cancelled or\n"
-    "different, 2 usage or file error.\n";
+    "progress. Ctrl-C or SIGTERM stops a transfer after the chunk in progress; a\n"
+    "second one ends gkt at once.\n"
+    "Exit status: 0 success or equal, 1 failure or different, 2 usage or file\n"
+    "error, 130 (Ctrl-C) or 143 (SIGTERM) transfer stopped by the signal.\n";
 
 namespace {
 
@@ -188,18 +191,20 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
         return 2;
     working.BuildImage();
 
+    voice::TransferControls controls;
+    TransferInterrupt interrupt(controls.cancel);
     ToolPort toolPort;
     if (!toolPort.Open(options))
         return 2;
     gktlink::Port* port = &toolPort.Port();
 
-    voice::TransferControls controls;
     controls.showCompareChoice = [&] { controls.compareAfterProgramming = !noVerify; };
     int exitCode = 1;
     {
         ConsoleStatus status(true);
         const auto result = voice::RunVoiceTransfer(*port, status, mode, working, receive, controls);
-        exitCode = result == gktlink::TransferOutcome::Success ? 0 : 1;
+        exitCode = interrupt.Finish(status, result == gktlink::TransferOutcome::Cancelled,
+                                    result == gktlink::TransferOutcome::Success ? 0 : 1);
     }
     if (exitCode == 0 && mode == gktlink::TransferMode::Read) {
         // Saved as the window saves what it read: phrases parsed, image rebuilt.
@@ -207,7 +212,8 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
         if (!Save(file, working))
             exitCode = 2;
     }
-    toolPort.Close();
+    if (!toolPort.Close() && exitCode < 2)
+        exitCode = 2;
     return exitCode;
 }
 

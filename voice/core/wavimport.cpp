@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace voice {
@@ -84,6 +85,11 @@ WavImport ImportWav(VoiceBank& bank, uint8_t slot, const std::string& path,
     // usual, so a pipe without a writer simply ends at once.
     Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
+        return Refuse(WavResult::CannotOpen);
+    // A folder opens for reading but is no file: it cannot be opened as one,
+    // as the voice and configuration files say of it too.
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode))
         return Refuse(WavResult::CannotOpen);
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (flags != -1)
