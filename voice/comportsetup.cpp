@@ -1,6 +1,7 @@
 #include "voice/comportsetup.h"
 
 #include "gui/comportcombobox.h"
+#include "gui/wheelguard.h"
 #include "gui/windowfont.h"
 #include "voice/mainform.h"
 #include "voice/resources.h"
@@ -30,6 +31,7 @@ TFormCOMPortSetup::TFormCOMPortSetup(TForm1& form, QWidget* parent)
     ComComboBox1->setObjectName(QStringLiteral("ComComboBox1"));
     ComComboBox1->setGeometry(16, 24, 161, 22);
     ComComboBox1->Refresh(QString::fromStdString(form_.PortName()));
+    gui::GuardWheel(this);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -1,6 +1,7 @@
 #include "voice/mainform.h"
 
 #include "gui/queuedtransferstatus.h"
+#include "gui/wheelguard.h"
 #include "gui/windowfont.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
@@ -84,6 +85,9 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     BuildToolBar();
     BuildClientArea();
     BuildStatusBar();
+    // The event list changes only when it has the focus, never under a
+    // resting pointer.
+    gui::GuardWheel(this);
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <atomic>
@@ -376,8 +377,18 @@ void VokaloWindowTest::eventChangeDeleteAndClear() {
     const QString used = label3->text();
     QCOMPARE(time->text(), QStringLiteral("1 Сек."));
 
-    // Choosing another event changes only the duration.
+    // The wheel over the list changes nothing until the list has the focus.
     auto* events = form->findChild<QComboBox*>(QStringLiteral("ComboBoxEvents"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->setFocus();
+    const QPointF at(events->rect().center());
+    QWheelEvent wheel(at, events->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(events, &wheel);
+    QCOMPARE(events->currentIndex(), 0);
+
+    // Choosing another event changes only the duration.
     events->setCurrentIndex(5);
     QCOMPARE(time->text(), QStringLiteral("2 Сек."));
     QCOMPARE(label3->text(), used);
