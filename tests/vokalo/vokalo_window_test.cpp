@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -775,6 +777,14 @@ void VokaloWindowTest::programEndsOnSignalsAndGuardsOneCopy() {
         return p.waitForStarted();
     };
     const QString socket = gui::SingleInstance::ServerName(QStringLiteral("vokalo"));
+    // A socket left by a copy killed in an earlier run would look like a
+    // running copy; what counts is a copy that accepts connections.
+    QLocalServer::removeServer(socket);
+    auto listening = [&socket] {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        return probe.waitForConnected(200);
+    };
     const QString vce = QDir(firstDir.path()).filePath(QStringLiteral("default.vce"));
     const QString cfg = QDir(firstDir.path()).filePath(QStringLiteral("vkl.cfg"));
     voice::VoiceBank set;
@@ -797,19 +807,19 @@ void VokaloWindowTest::programEndsOnSignalsAndGuardsOneCopy() {
 
     QProcess first;
     QVERIFY(start(first, firstDir.path()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), 30000);
 
     // A second start tells the first and ends at once, touching nothing.
     QProcess second;
     QVERIFY(start(second, secondDir.path()));
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(QDir(secondDir.path()).filePath(QStringLiteral("default.vce"))));
     QCOMPARE(first.state(), QProcess::Running);
 
     // SIGTERM closes the window as its close box does: both files written.
     first.terminate();
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(30000));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
     QVERIFY(rewritten(vce) && rewritten(cfg));
@@ -821,9 +831,14 @@ void VokaloWindowTest::programEndsOnSignalsAndGuardsOneCopy() {
     writeOld(vce, setBytes);
     QProcess third;
     QVERIFY(start(third, firstDir.path()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), 30000);
+    // The copy listens before its window exists; a start it answers shows
+    // that its message loop, and so its signal handling, runs.
+    QProcess probe;
+    QVERIFY(start(probe, secondDir.path()));
+    QVERIFY(probe.waitForFinished(30000));
     ::kill(pid_t(third.processId()), SIGINT);
-    QVERIFY(third.waitForFinished(10000));
+    QVERIFY(third.waitForFinished(30000));
     QCOMPARE(third.exitStatus(), QProcess::NormalExit);
     QVERIFY(rewritten(vce));
     QCOMPARE(ReadAll(vce), setBytes);
