@@ -85,29 +85,43 @@ start_vokalo() {
 }
 # Closes as the user does (Alt+F4); the working files are written.
 close_vokalo() {
-  xdotool windowfocus --sync "$win" 2>/dev/null
-  xdotool key alt+F4
-  wait_for 20 bash -c "! kill -0 $vpid 2>/dev/null" || fail "the window did not close"
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key alt+F4 2>/dev/null
+    wait_for 10 bash -c "! kill -0 $vpid 2>/dev/null" && break
+  done
+  kill -0 "$vpid" 2>/dev/null && fail "the window did not close"
   wait "$vpid" 2>/dev/null
 }
 # Samples of event 0 in the working file.
 event0() { "$gkt" vce info default.vce | awk '$1 == "0" { print $2 }'; }
 
+# Clicks a place until the window named $3 appears: a click that comes while
+# the window is still busy with a dialog just closed is lost. Once the
+# dialog is up, further clicks on the window are blocked by it.
+click_until() {
+  for _ in 1 2 3 4 5; do
+    click "$1" "$2"
+    wait_for 5 window_shown "$3" && return 0
+  done
+  return 1
+}
+
 # Runs a controller action and waits for its progress dialog to come and go.
 transfer() {
-  click "$1" $TOOL_Y
-  wait_for 20 window_shown 'Передача данных' || fail "no progress dialog for $2"
+  click_until "$1" $TOOL_Y 'Передача данных' || fail "no progress dialog for $2"
   wait_for 120 window_gone 'Передача данных' || fail "$2 did not end"
+  sleep 0.5
 }
 
 start_vokalo
 # Import the phrase into event 0 through the file dialog.
-click $OPEN_X $OPEN_Y
-wait_for 10 window_shown 'Открытие файла' || fail "no WAV open dialog"
+click_until $OPEN_X $OPEN_Y 'Открытие файла' || fail "no WAV open dialog"
 sleep 0.5
 xdotool type --delay 20 "$work/phrase.wav"
 xdotool key Return
 wait_for 10 window_gone 'Открытие файла' || fail "the WAV open dialog stayed"
+sleep 0.5
 
 transfer $PROGRAM_X "programming"
 reads_after_program=$(grep -c 'raw-read2' sim.log)
@@ -115,7 +129,10 @@ reads_after_program=$(grep -c 'raw-read2' sim.log)
 writes=$(grep -c 'raw-write2' sim.log)
 [ "$writes" -eq 2249 ] || fail "programming wrote $writes chunks"
 
-click $NEW_X $TOOL_Y # clear the memory
+# Clear the memory (twice: it asks nothing, and a lost click would leave
+# the phrase there).
+click $NEW_X $TOOL_Y
+click $NEW_X $TOOL_Y
 close_vokalo
 [ "$(event0)" = 0 ] || fail "the window was not emptied (event 0: $(event0) samples)"
 
