@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -105,7 +106,10 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
 
 TForm1::~TForm1() {
     // The services thread, once it exists, is asked to end and awaited here,
-    // before the controls it writes to are destroyed.
+    // before the controls it writes to are destroyed. It never waits for
+    // this thread, so this cannot deadlock; updates it queued are dropped
+    // with the window.
+    StopServicesThread();
 
     // The page controls go before the pages object whose handlers they call
     // (a control losing the focus as it is destroyed still reports it).
@@ -276,8 +280,11 @@ void TForm1::BuildPageArea() {
     row->addWidget(pageArea_, 1);
     setCentralWidget(central);
 
-    pages_ = std::make_unique<TPages>(image_, requests_, pageArea_, [this] { return SelectedIndex(); },
-                                      dialogs_);
+    pages_ = std::make_unique<TPages>(
+        image_, requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_);
+    // The services thread places presented keys by the key codes shown.
+    if (auto* grid = pageArea_->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
+        connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
                                     QStringLiteral(":/relays.svg"), pageArea_);
@@ -330,11 +337,84 @@ bool TForm1::OpenComPort() {
     return ComPort1.Open(portName_) == gktlink::OpenError::None && ComPort1.Connected();
 }
 
-void TForm1::StartServicesThread() {}
+void TForm1::StartServicesThread() {
+    if (MainPanelControl != nullptr || closed_)
+        return;
+    MainPanelControl = std::make_unique<TMainPanelControl>(
+        ServicesInputs{ComPort1, selectedIndexMirror, portSetupActive, requests_, keyMirror_});
+    TMainPanelControl* t = MainPanelControl.get();
+    constexpr auto queued = Qt::QueuedConnection;
+    connect(t, &TMainPanelControl::StatePanel, this, &TForm1::ServicesStatePanel, queued);
+    connect(t, &TMainPanelControl::FirmwarePanel, this, &TForm1::ServicesFirmwarePanel, queued);
+    connect(t, &TMainPanelControl::ComputerClock, this, &TForm1::ServicesComputerClock, queued);
+    connect(t, &TMainPanelControl::ControllerClock, this, &TForm1::ServicesControllerClock, queued);
+    connect(t, &TMainPanelControl::InputValue, this, &TForm1::ServicesInputValue, queued);
+    connect(t, &TMainPanelControl::KeyRow, this, &TForm1::ServicesKeyRow, queued);
+    connect(t, &TMainPanelControl::DuplicateKey, this, &TForm1::ServicesDuplicateKey, queued);
+    MirrorKeyTable();
+    t->start(QThread::NormalPriority);
+}
 
-void TForm1::PauseServices() {}
+void TForm1::StopServicesThread() {
+    if (MainPanelControl != nullptr)
+        MainPanelControl->Stop();
+}
 
-void TForm1::ResumeServices() {}
+void TForm1::PauseServices() {
+    if (MainPanelControl != nullptr)
+        MainPanelControl->Pause();
+}
+
+void TForm1::ResumeServices() {
+    if (MainPanelControl != nullptr)
+        MainPanelControl->Resume();
+}
+
+void TForm1::ServicesStatePanel(const QString& text) {
+    SetStatusPanelText(3, text);
+}
+
+void TForm1::ServicesFirmwarePanel(const QString& text) {
+    SetStatusPanelText(2, text);
+}
+
+void TForm1::ServicesComputerClock(const QDateTime& now) {
+    pages_->ShowComputerClock(now);
+}
+
+void TForm1::ServicesControllerClock(int day, int month, int year, int hour, int minute) {
+    pages_->ShowControllerClock(day, month, year, hour, minute);
+}
+
+void TForm1::ServicesInputValue(int page, int value) {
+    // A value read for an input page the user has just left does not belong
+    // on the page shown now (the input pages share their controls).
+    if (page == SelectedIndex())
+        pages_->SetCurrentValue(value);
+}
+
+void TForm1::ServicesKeyRow(int row, const QString& code, const QString& name) {
+    // Once page 12 has been left its rows were stored; the key is offered
+    // again the next time it is presented.
+    if (config::ServiceOf(SelectedIndex()) == config::PageService::Keys)
+        pages_->SetKeyRow(row, code, name);
+    else
+        MirrorKeyTable();
+}
+
+void TForm1::ServicesDuplicateKey(const QString& text, const QString& caption) {
+    if (!closed_)
+        dialogs_.Warning(this, caption, text);
+    if (MainPanelControl != nullptr)
+        MainPanelControl->DuplicateKeyClosed();
+}
+
+void TForm1::MirrorKeyTable() {
+    KeyTableMirror::Keys keys;
+    for (int row = 1; row <= config::kKeyTableRows; ++row)
+        keys[size_t(row - 1)] = pages_->KeyCodeCell(row).toStdString();
+    keyMirror_.Set(keys);
+}
 
 void TForm1::Timer1Timer() {
     transferHoldElapsed = true;
@@ -358,6 +438,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // that arrives after it (another start, a signal) finds it closed.
     if (!closed_) {
         closed_ = true;
+        // The services thread goes first: it stops between two exchanges,
+        // whatever it was waiting for, and then the files are written.
+        StopServicesThread();
         FormClose();
         event->accept();
         emit Closed();

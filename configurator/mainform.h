@@ -6,6 +6,7 @@
 
 #include "configurator/core/block.h"
 #include "configurator/core/pagetable.h"
+#include "configurator/mainpanelcontrol.h"
 #include "configurator/pages/pages.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
@@ -116,6 +117,9 @@ class TForm1 : public QMainWindow {
     bool OpenComPort();
     // Starts the controller services thread (Timer2, once).
     virtual void StartServicesThread();
+    // Ends the services thread between two of its exchanges and waits for it
+    // (closing; at most one exchange, a fraction of a second).
+    void StopServicesThread();
     // Brings the services thread to a halt between two of its exchanges and
     // returns once it has let go of the port; lets it run again. Nothing
     // happens while the thread does not exist yet.
@@ -125,6 +129,17 @@ class TForm1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private slots:
+    // Updates of the services thread, queued to the window's thread.
+    void ServicesStatePanel(const QString& text);
+    void ServicesFirmwarePanel(const QString& text);
+    void ServicesComputerClock(const QDateTime& now);
+    void ServicesControllerClock(int day, int month, int year, int hour, int minute);
+    void ServicesInputValue(int page, int value);
+    void ServicesKeyRow(int row, const QString& code, const QString& name);
+    void ServicesDuplicateKey(const QString& text, const QString& caption);
+    // The key table changed: the thread's copy of its key codes follows.
+    void MirrorKeyTable();
+
     void TreeView1Change();
     void Timer1Timer();
     void Timer2Timer();
@@ -150,7 +165,9 @@ class TForm1 : public QMainWindow {
     gktlink::Port& ComPort1;
     config::ConfigImage image_;
     PageRequests requests_;
+    KeyTableMirror keyMirror_;
     std::unique_ptr<TPages> pages_;
+    std::unique_ptr<TMainPanelControl> MainPanelControl;
     std::string portName_ = "COM2";
     int shownPage_ = -1;
     bool closed_ = false;

@@ -7,7 +7,8 @@
 //     DrainStray, and through them every command), from clearing the queues
 //     to the end of its read or write;
 //   - the implementations' own Open and Close (SerialPort, SimulatedPort,
-//     TracingPort) and SerialPort::SetBaudRate.
+//     TracingPort), SerialPort::SetBaudRate, and SerialPort's Connected,
+//     Name and DeviceLost (another thread may be opening the port).
 // Nothing else locks it and nothing above link/ calls ClearQueues, WriteAll
 // or Read directly, so the services thread, a transfer and the port dialog
 // never overlap in mid-exchange. ClearQueues, WriteAll and Read expect the
@@ -67,7 +68,7 @@ class Port {
     int WriteTimeoutMs(size_t count) const { return writeBaseMs_ + writePerCharMs_ * int(count); }
 
     // Held for a whole exchange, and by opening, closing and renaming.
-    std::recursive_mutex& Lock() { return lock_; }
+    std::recursive_mutex& Lock() const { return lock_; }
 
   private:
     // 250 ms plus 5 ms per character for reading, 200 ms plus 15 ms per
@@ -76,7 +77,7 @@ class Port {
     int readPerCharMs_ = 5;
     int writeBaseMs_ = 200;
     int writePerCharMs_ = 15;
-    std::recursive_mutex lock_;
+    mutable std::recursive_mutex lock_;
 };
 
 // The user's message for an opening error, naming the port.

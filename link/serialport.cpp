@@ -144,13 +144,18 @@ void SerialPort::Close() {
     }
 }
 
+// Under the lock: the services thread asks while the window may be opening
+// or closing the port.
 bool SerialPort::Connected() const {
+    std::lock_guard lock(Lock());
     return fd_ >= 0;
 }
 std::string SerialPort::Name() const {
+    std::lock_guard lock(Lock());
     return name_;
 }
 bool SerialPort::DeviceLost() const {
+    std::lock_guard lock(Lock());
     return lost_;
 }
 int SerialPort::BaudRate() const {

@@ -1,11 +1,14 @@
 #include "configurator/core/services.h"
 
+#include "configurator/core/layout.h"
 #include "configurator/core/pagetable.h"
 #include "configurator/core/texts.h"
 #include "link/exchange.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace config {
 
@@ -18,27 +21,34 @@ namespace {
 constexpr int kPollAttempts = 3;
 
 // The single exchange of the page services: clear both queues, write, read
-// up to expected characters; no second attempt.
-size_t ServiceExchange(gktlink::Port& port, const char* request, size_t length, char* reply,
-                       size_t expected) {
+// up to expected characters; no second attempt. Gives nullopt, without
+// touching the port, when the sink ends the pass first.
+std::optional<size_t> ServiceExchange(gktlink::Port& port, ServicesSink& sink, const char* request,
+                                      size_t length, char* reply, size_t expected) {
+    if (!sink.BeforeExchange())
+        return std::nullopt;
     return gktlink::Exchange(port, reinterpret_cast<const uint8_t*>(request), length,
                              reinterpret_cast<uint8_t*>(reply), expected, 1);
 }
 
-void PinService(gktlink::Port& port, ServicesState& state) {
+void PinService(gktlink::Port& port, ServicesState& state, ServicesSink& sink) {
     if (!state.sendPinRequested)
         return;
+    // Taken before the request goes out: a failed write is not repeated.
     state.sendPinRequested = false;
+    sink.TakeRequest(ServiceRequest::SendPin, state);
     char request[gktlink::kMaxServiceRequest];
     char reply[gktlink::kPinReplyLength];
     size_t length = gktlink::BuildSendPinRequest(state.pin, request);
-    size_t received = ServiceExchange(port, request, length, reply, gktlink::kPinReplyLength);
-    if (gktlink::ParsePinReply(reply, received) != ReplyError::None)
+    std::optional<size_t> received =
+        ServiceExchange(port, sink, request, length, reply, gktlink::kPinReplyLength);
+    if (!received || gktlink::ParsePinReply(reply, *received) != ReplyError::None)
         return;
     // The outcome of the registration shows in the state text of later passes.
     length = gktlink::BuildRegisterRequest(request);
-    received = ServiceExchange(port, request, length, reply, gktlink::kRegisterReplyLength);
-    gktlink::ParseRegisterReply(reply, received);
+    received = ServiceExchange(port, sink, request, length, reply, gktlink::kRegisterReplyLength);
+    if (received)
+        gktlink::ParseRegisterReply(reply, *received);
 }
 
 void ClockService(gktlink::Port& port, ServicesState& state, ServicesSink& sink) {
@@ -46,6 +56,7 @@ void ClockService(gktlink::Port& port, ServicesState& state, ServicesSink& sink)
     size_t length = 0;
     if (state.setClockRequested) {
         state.setClockRequested = false;
+        sink.TakeRequest(ServiceRequest::SetClock, state);
         length = gktlink::BuildSetClockRequest(ParseClockText(state.clockText), request);
     } else if (!state.clockEditActive) {
         length = gktlink::BuildReadClockRequest(request);
@@ -53,18 +64,24 @@ void ClockService(gktlink::Port& port, ServicesState& state, ServicesSink& sink)
         return; // the user is editing the field
     }
     char reply[gktlink::kClockReplyLength];
-    const size_t received = ServiceExchange(port, request, length, reply, gktlink::kClockReplyLength);
-    const Parsed<ClockFields> clock = gktlink::ParseClockReply(reply, received);
+    const std::optional<size_t> received =
+        ServiceExchange(port, sink, request, length, reply, gktlink::kClockReplyLength);
+    if (!received)
+        return;
+    const Parsed<ClockFields> clock = gktlink::ParseClockReply(reply, *received);
     if (clock.Ok())
-        sink.SetControllerClock(ControllerClockText(clock.value));
+        sink.SetControllerClock(clock.value);
 }
 
 void KeyService(gktlink::Port& port, ServicesState& state, ServicesSink& sink) {
     char request[gktlink::kMaxServiceRequest];
     char reply[gktlink::kKeyReplyLength];
     const size_t length = gktlink::BuildReadKeyRequest(request);
-    const size_t received = ServiceExchange(port, request, length, reply, gktlink::kKeyReplyLength);
-    const Parsed<gktlink::KeyReply> key = gktlink::ParseKeyReply(reply, received);
+    const std::optional<size_t> received =
+        ServiceExchange(port, sink, request, length, reply, gktlink::kKeyReplyLength);
+    if (!received)
+        return;
+    const Parsed<gktlink::KeyReply> key = gktlink::ParseKeyReply(reply, *received);
     if (!key.Ok() || !key.value.presented)
         return;
     const std::string code = gktlink::KeyCodeText(key.value.code);
@@ -86,8 +103,11 @@ void InputService(gktlink::Port& port, uint8_t input, ServicesSink& sink) {
     char request[gktlink::kMaxServiceRequest];
     char reply[gktlink::kInputReplyLength];
     const size_t length = gktlink::BuildReadInputRequest(input, request);
-    const size_t received = ServiceExchange(port, request, length, reply, gktlink::kInputReplyLength);
-    const Parsed<uint8_t> value = gktlink::ParseInputReply(reply, received, input);
+    const std::optional<size_t> received =
+        ServiceExchange(port, sink, request, length, reply, gktlink::kInputReplyLength);
+    if (!received)
+        return;
+    const Parsed<uint8_t> value = gktlink::ParseInputReply(reply, *received, input);
     // A reply cut short drops the bar; a garbled one leaves it.
     if (gktlink::IsLineError(value.error))
         sink.SetInputValue(0);
@@ -103,8 +123,14 @@ uint8_t PollControllerState(gktlink::Port& port, ServicesSink& sink) {
     char reply[gktlink::kIdentifyReplyLength];
     size_t received = 0;
     for (int attempt = 0; attempt < kPollAttempts; ++attempt) {
+        if (!sink.BeforeExchange())
+            return kNoController;
         gktlink::DrainStray(port, 1);
-        received = ServiceExchange(port, request, length, reply, gktlink::kIdentifyReplyLength);
+        const std::optional<size_t> got =
+            ServiceExchange(port, sink, request, length, reply, gktlink::kIdentifyReplyLength);
+        if (!got)
+            return kNoController;
+        received = *got;
         if (received == gktlink::kIdentifyReplyLength && reply[received - 1] == '\r')
             break;
     }
@@ -140,12 +166,12 @@ void RunServicesPass(gktlink::Port& port, ServicesState& state, ServicesSink& si
     }
     const PageService service = ServiceOf(state.pageIndex);
     if (service == PageService::Clock)
-        sink.SetComputerClock(ComputerClockText(now));
+        sink.SetComputerClock(now);
     if (PollControllerState(port, sink) == kNoController || service == PageService::None)
         return;
     switch (service) {
     case PageService::Pin:
-        PinService(port, state);
+        PinService(port, state, sink);
         break;
     case PageService::Clock:
         ClockService(port, state, sink);
@@ -168,24 +194,22 @@ void RunServicesPass(gktlink::Port& port, ServicesState& state, ServicesSink& si
     RunServicesPass(port, state, sink, now);
 }
 
+uint8_t ClockTextField(std::string_view text, size_t pos) {
+    // As the C conversion reads the two characters alone.
+    const std::string two(pos < text.size() ? text.substr(pos, 2) : std::string_view());
+    return uint8_t(std::atoi(two.c_str()));
+}
+
 ClockFields ParseClockText(std::string_view text) {
-    auto field = [&](size_t at) {
-        const std::string two(at < text.size() ? text.substr(at, 2) : std::string_view());
-        return uint8_t(std::atoi(two.c_str()));
-    };
-    return {field(6), field(3), field(0), field(9), field(12)};
+    return {ClockTextField(text, 6), ClockTextField(text, 3), ClockTextField(text, 0),
+            ClockTextField(text, 9), ClockTextField(text, 12)};
 }
 
-std::string ControllerClockText(const ClockFields& c) {
-    auto two = [](unsigned n) { return std::to_string(n / 10) + std::to_string(n % 10); };
-    return two(c.day) + "." + two(c.month) + "." + two(c.year) + " " + two(c.hour) + ":" + two(c.minute);
-}
-
-std::string ComputerClockText(const std::tm& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%02d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
-                  t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec);
-    return text;
+std::array<uint8_t, 4> PinBytes(const ConfigImage& image) {
+    std::array<uint8_t, 4> pin{};
+    const uint8_t* field = image.settings.data() + ByteOffset(F::Pin, 0);
+    std::copy(field, field + pin.size(), pin.begin());
+    return pin;
 }
 
 KeyPlacement PlaceKey(const std::array<std::string, kKeyTableRows>& keys, const std::string& code) {

@@ -11,6 +11,7 @@
 // clears both queues first and is not repeated: a failed service runs again
 // on the next pass.
 
+#include "configurator/core/block.h"
 #include "link/commands.h"
 #include "link/port.h"
 
@@ -25,8 +26,9 @@ namespace config {
 constexpr int kKeyTableRows = 8;
 
 // What a pass reads of the window. The window fills it at the start of a
-// pass; the pass clears the request flag it serves (before its request is
-// sent), and the window clears its own flag when the pass did.
+// pass; the pass clears the request flag it serves before its request is
+// sent, and tells the sink (TakeRequest) so that the window clears its own
+// flag at that moment.
 struct ServicesState {
     int pageIndex = -1;             // the selected tree index, -1: none
     bool portSetupActive = false;   // the COM port dialog is open
@@ -39,20 +41,34 @@ struct ServicesState {
     std::array<std::string, kKeyTableRows> keys;
 };
 
+// The requests a pass takes from the window's flags.
+enum class ServiceRequest : uint8_t { SendPin, SetClock };
+
 // What a pass has the window show. Called on the services thread; the window
 // forwards each call to its own thread, in order.
 class ServicesSink {
   public:
     virtual ~ServicesSink() = default;
+    // Called before every exchange, with the port free: a paused thread is
+    // held here. False ends the pass at once, showing nothing more (the
+    // window is closing).
+    virtual bool BeforeExchange() { return true; }
+    // The pass serves a pending request; its request is sent next. The
+    // window clears its flag here and may bring the request's data (the
+    // PIN, clockText) in state up to date.
+    virtual void TakeRequest(ServiceRequest request, ServicesState& state) {
+        (void)request;
+        (void)state;
+    }
     // Status bar panel 3: the port, controller or state text.
     virtual void SetStatePanel(const std::string& text) = 0;
     // Status bar panel 2: the firmware identifier ("" to clear).
     virtual void SetFirmwarePanel(const std::string& text) = 0;
-    // The computer clock field: "dd.mm.yy hh:mm:ss".
-    virtual void SetComputerClock(const std::string& text) = 0;
-    // The controller clock field: "dd.mm.yy hh:mm"; the field's mask adds
-    // the fixed seconds.
-    virtual void SetControllerClock(const std::string& text) = 0;
+    // The computer clock field: this local date and time.
+    virtual void SetComputerClock(const std::tm& now) = 0;
+    // The controller clock field: day, month, two-digit year, hours and
+    // minutes as the controller sent them (the field adds the fixed seconds).
+    virtual void SetControllerClock(const gktlink::ClockFields& clock) = 0;
     // The input bar (0 to 255); the barrier labels and the value colour
     // follow it.
     virtual void SetInputValue(int value) = 0;
@@ -78,7 +94,7 @@ void RunServicesPass(gktlink::Port& port, ServicesState& state, ServicesSink& si
 // The same at the present local time.
 void RunServicesPass(gktlink::Port& port, ServicesState& state, ServicesSink& sink);
 
-// ---- Clock texts: the one place where they are read and written ----------
+// ---- Clock text: the one place where it is read ---------------------------
 
 // Day (positions 0-1), month (3-4), year (6-7), hours (9-10) and minutes
 // (12-13) of "dd.mm.yy hh:mm:ss", each read like a C decimal conversion of
@@ -86,11 +102,12 @@ void RunServicesPass(gktlink::Port& port, ServicesState& state, ServicesSink& si
 // 0 without a digit or beyond the text) and taken modulo 256. The separators
 // are not looked at.
 gktlink::ClockFields ParseClockText(std::string_view text);
-// "dd.mm.yy hh:mm" of the controller's clock: each number as its tens and
-// its ones digit, so 5 is "05".
-std::string ControllerClockText(const gktlink::ClockFields& clock);
-// "dd.mm.yy hh:mm:ss" of a local time.
-std::string ComputerClockText(const std::tm& time);
+// One such field: the two characters at pos.
+uint8_t ClockTextField(std::string_view text, size_t pos);
+
+// The 4 bytes of the settings block's PIN field as they stand: what the PIN
+// request writes to the controller.
+std::array<uint8_t, 4> PinBytes(const ConfigImage& image);
 
 // ---- Key table ------------------------------------------------------------
 

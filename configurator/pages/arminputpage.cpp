@@ -1,10 +1,12 @@
 // The ARM input: its mode, the reactions on arming and disarming, and the
 // Touch Memory key table.
 
+#include "configurator/core/services.h"
+#include "configurator/core/texts.h"
 #include "configurator/core/toucheeprom.h"
 #include "configurator/pages/pagekinds.h"
-#include "gui/linklabel.h"
 #include "configurator/pages/pagewidgets.h"
+#include "gui/linklabel.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -279,21 +281,30 @@ QString ArmInputPage::UserNameCell(int row) const {
     return row >= 1 && row <= kKeyRows ? stringGrid1_->item(row - 1, kNameColumn)->text() : QString();
 }
 
+void ArmInputPage::SetKeyRow(int row, const QString& code, const QString& name) {
+    if (row < 1 || row > kKeyRows)
+        return;
+    stringGrid1_->item(row - 1, kCodeColumn)->setText(code);
+    stringGrid1_->item(row - 1, kNameColumn)->setText(name);
+}
+
 KeyRegistration ArmInputPage::RegisterKey(const QString& keyText) {
+    std::array<std::string, config::kKeyTableRows> keys;
     for (int row = 1; row <= kKeyRows; ++row)
-        if (KeyCodeCell(row) == keyText) {
-            context_.warn(QStringLiteral("Регистрация ключей Touch Memory"),
-                          QStringLiteral("Ключ с кодом: ") + keyText +
-                              QStringLiteral(", уже внесен в таблицу"));
-            return KeyRegistration::AlreadyInTable;
-        }
-    const QString empty(16, QLatin1Char(' '));
-    for (int row = 1; row <= kKeyRows; ++row)
-        if (KeyCodeCell(row) == empty) {
-            stringGrid1_->item(row - 1, kCodeColumn)->setText(keyText);
-            stringGrid1_->item(row - 1, kNameColumn)->setText(QStringLiteral("KEY") + QString::number(row));
-            return KeyRegistration::Added;
-        }
+        keys[size_t(row - 1)] = KeyCodeCell(row).toStdString();
+    const std::string code = keyText.toStdString();
+    const config::KeyPlacement place = config::PlaceKey(keys, code);
+    switch (place.kind) {
+    case config::KeyPlacement::Kind::Duplicate:
+        context_.warn(QString::fromUtf8(config::text::kKeysCaption),
+                      QString::fromStdString(config::text::DuplicateKey(code)));
+        return KeyRegistration::AlreadyInTable;
+    case config::KeyPlacement::Kind::NewRow:
+        SetKeyRow(place.row, keyText, QString::fromStdString(config::text::NewKeyName(place.row)));
+        return KeyRegistration::Added;
+    case config::KeyPlacement::Kind::Full:
+        break;
+    }
     return KeyRegistration::TableFull;
 }
 

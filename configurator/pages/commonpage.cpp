@@ -4,6 +4,8 @@
 #include "configurator/pages/pages.h"
 #include "configurator/pages/pagewidgets.h"
 
+#include "configurator/core/services.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -91,6 +93,7 @@ CommonPage::CommonPage(PageContext& context) : PageKind(context, "Panel1") {
 
 void CommonPage::Button1Click() {
     context_.storePage(context_.selectedIndex());
+    context_.requests.SetPin(config::PinBytes(context_.image));
     context_.requests.sendPinRequested = true;
 }
 

@@ -1,5 +1,7 @@
 #include "configurator/pages/pagefields.h"
 
+#include "configurator/core/services.h"
+
 #include "common/cp1251.h"
 #include "configurator/core/eeprom.h"
 
@@ -69,17 +71,7 @@ int UpDownPosition(const QSpinBox* edit) {
 }
 
 unsigned TwoCharNumber(const std::string& text, size_t pos) {
-    std::string two = pos < text.size() ? text.substr(pos, 2) : std::string();
-    size_t i = 0;
-    while (i < two.size() && (two[i] == ' ' || two[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < two.size() && (two[i] == '-' || two[i] == '+'))
-        negative = two[i++] == '-';
-    int value = 0;
-    for (; i < two.size() && two[i] >= '0' && two[i] <= '9'; ++i)
-        value = 10 * value + (two[i] - '0');
-    return unsigned(negative ? -value : value) & 0xFFu;
+    return config::ClockTextField(text, pos);
 }
 
 int ShownNumber(F id, unsigned code) {

@@ -117,6 +117,7 @@ class ArmInputPage : public PageKind {
     void Store(int record) override;
     void PrepareKeyTable();
     void Label22Click();
+    void SetKeyRow(int row, const QString& code, const QString& name);
     KeyRegistration RegisterKey(const QString& keyText);
     QString KeyCodeCell(int row) const;
     QString UserNameCell(int row) const;

@@ -3,7 +3,6 @@
 
 #include "configurator/pages/pages.h"
 
-
 #include "configurator/core/pagetable.h"
 #include "configurator/pages/pagekinds.h"
 #include "gui/wheelguard.h"
@@ -106,6 +105,9 @@ void TPages::ShowComputerClock(const QDateTime& now) {
 }
 TPages::KeyRegistration TPages::RegisterKey(const QString& keyText) {
     return armInput_->RegisterKey(keyText);
+}
+void TPages::SetKeyRow(int row, const QString& code, const QString& name) {
+    armInput_->SetKeyRow(row, code, name);
 }
 QString TPages::KeyCodeCell(int row) const {
     return armInput_->KeyCodeCell(row);

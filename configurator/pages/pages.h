@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,9 +43,22 @@ struct PageRequests {
         return clockText_;
     }
 
+    // The PIN bytes of the image, written before sendPinRequested is set
+    // (the page was stored first) and read by the services thread when it
+    // takes the request.
+    void SetPin(const std::array<uint8_t, 4>& pin) {
+        std::lock_guard<std::mutex> g(clockLock_);
+        pin_ = pin;
+    }
+    std::array<uint8_t, 4> Pin() const {
+        std::lock_guard<std::mutex> g(clockLock_);
+        return pin_;
+    }
+
   private:
     mutable std::mutex clockLock_;
     std::string clockText_;
+    std::array<uint8_t, 4> pin_{};
 };
 
 namespace pages {
@@ -118,6 +132,9 @@ class TPages : public QObject {
     // the warning (through ShowWarning, so this returns when it was closed)
     // and changes nothing; a full table changes nothing.
     KeyRegistration RegisterKey(const QString& keyText);
+
+    // Writes key table row 1 to 8: key code and user name.
+    void SetKeyRow(int row, const QString& code, const QString& name);
 
     // Texts of the key table row 1 to 8 (in the order shown), for the services thread.
     QString KeyCodeCell(int row) const;

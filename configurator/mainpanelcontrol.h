@@ -1,0 +1,131 @@
+#pragma once
+// The controller services thread of the configuration programmer: pass after
+// pass it identifies the controller (status panels 2 and 3) and serves the
+// page shown (PIN, clock, key registration, input value) through the core's
+// RunServicesPass.
+//
+// It never touches a widget: it reads the selected page and the request flags
+// from the window's atomics, and everything it has shown reaches the window's
+// thread as queued signals, in the order the pass makes them. The only wait
+// on the window, the duplicate-key warning, ends when the window closes.
+//
+// Pause() halts it between two exchanges and returns once it has let go of
+// the port; Stop() ends it between two exchanges (the exchange under way
+// finishes, at most one read time-out).
+
+#include "configurator/core/services.h"
+#include "configurator/pages/pages.h"
+#include "link/port.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+namespace ostrel {
+
+// Column 1 of the key table as the window last showed it, for the thread.
+// The window refreshes it when the table changes; the thread adds the keys
+// it has placed at once, before their row reaches the window.
+class KeyTableMirror {
+  public:
+    using Keys = std::array<std::string, config::kKeyTableRows>;
+    KeyTableMirror() { keys_.fill(std::string(16, ' ')); }
+    void Set(const Keys& keys) {
+        std::lock_guard g(lock_);
+        keys_ = keys;
+    }
+    void SetRow(int row, const std::string& code) {
+        std::lock_guard g(lock_);
+        if (row >= 1 && row <= config::kKeyTableRows)
+            keys_[size_t(row - 1)] = code;
+    }
+    Keys Get() const {
+        std::lock_guard g(lock_);
+        return keys_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    Keys keys_;
+};
+
+// What the thread reads of the window, all of it safe from any thread.
+struct ServicesInputs {
+    gktlink::Port& port;
+    std::atomic<int>& pageIndex;        // the tree selection, mirrored
+    std::atomic<bool>& portSetupActive; // the COM port dialog is open
+    PageRequests& requests;             // the page buttons' flags, PIN, clockText
+    KeyTableMirror& keys;
+};
+
+class TMainPanelControl : public QThread {
+    Q_OBJECT
+  public:
+    // How long an idle pass (port closed, port dialog open) waits before the
+    // next one; stopping or pausing cuts it short.
+    static constexpr int kIdleWaitMs = 150;
+
+    explicit TMainPanelControl(const ServicesInputs& inputs, QObject* parent = nullptr);
+    // Stops the thread and waits for it.
+    ~TMainPanelControl() override;
+
+    // Window's thread. Pause returns once the thread is off the port; it stays
+    // off until Resume. Pauses do not nest.
+    void Pause();
+    void Resume();
+    // Asks the thread to end between two exchanges (and ends the duplicate-key
+    // wait); Stop() then waits for it.
+    void RequestStop();
+    void Stop();
+    // The duplicate-key warning was closed: the pass goes on.
+    void DuplicateKeyClosed();
+
+    // Passes run so far (for the tests).
+    int Passes() const { return passes_.load(); }
+
+  signals:
+    // Queued to the window, in the order made.
+    void StatePanel(const QString& text);
+    void FirmwarePanel(const QString& text);
+    void ComputerClock(const QDateTime& now);
+    void ControllerClock(int day, int month, int year, int hour, int minute);
+    // page: the input page the value was read for.
+    void InputValue(int page, int value);
+    void KeyRow(int row, const QString& code, const QString& name);
+    // The window shows the warning, then calls DuplicateKeyClosed().
+    void DuplicateKey(const QString& text, const QString& caption);
+
+  protected:
+    void run() override;
+
+  private:
+    class Sink;
+    friend class Sink;
+
+    // Thread side: held here while paused; false once a stop was asked. The
+    // thread is off the port while it waits.
+    bool Gate();
+    // Thread side: the pass is over (or waits on the window); off the port.
+    void LeavePort();
+    // Thread side: the pause between two idle passes.
+    void IdleWait();
+    // Thread side: until DuplicateKeyClosed or a stop.
+    void WaitForDuplicateKeyBox();
+
+    ServicesInputs in_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool stopRequested_ = false;
+    bool pauseRequested_ = false;
+    bool onPort_ = false;
+    bool boxClosed_ = false;
+    std::atomic<int> passes_{0};
+};
+
+} // namespace ostrel
