@@ -1,0 +1,108 @@
+// Pictures of the voice programmer for review (README, docs/screenshots):
+// the window empty and with phrases, the progress dialog, the COM port
+// dialog and the About box. Not a test.
+//   vokalo_screenshots FOLDER
+
+#include "gui/translations.h"
+#include "simulator/controller.h"
+#include "simulator/simulatedport.h"
+#include "tests/support/scripteddialogs.h"
+#include "voice/abaut.h"
+#include "voice/comportsetup.h"
+#include "voice/core/voicetransfer.h"
+#include "voice/mainform.h"
+#include "voice/readwriteaction.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTranslator>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void Save(QWidget& w, const QString& path) {
+    w.show();
+    QApplication::processEvents();
+    if (!w.grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+void Fill(voice::VoiceBank& bank, int slot, uint32_t samples) {
+    bank.ClearSlot(uint8_t(slot));
+    for (uint32_t i = 0; i < samples; ++i)
+        bank.AddSample(uint8_t(slot), int16_t(8000 * std::sin(i * 0.05)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString folder =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
+    QDir().mkpath(folder);
+    gui::InstallRussianTranslations();
+    // The working files of this run go to a scratch folder.
+    const QString work = QDir::temp().filePath(QStringLiteral("vokalo-screenshots"));
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QDir::setCurrent(work);
+
+    testsupport::ScriptedDialogs dialogs;
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port(controller);
+    vokalo::TForm1 form(dialogs, port);
+    Save(form, folder + QStringLiteral("/vokalo-empty.png"));
+
+    Fill(form.Working(), 0, 8000 * 3 / 2);
+    Fill(form.Working(), 1, 8000 * 2);
+    Fill(form.Working(), 3, 8000 * 4);
+    Fill(form.Working(), 16, 12345);
+    form.SelectEvent(3);
+    form.UpdateMemoryInfo();
+    Save(form, folder + QStringLiteral("/vokalo-main.png"));
+
+    voice::TransferControls controls;
+    vokalo::TFormReadWriteAtion progress(controls, &form);
+    progress.ShowCompareChoice();
+    progress.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."), nullptr);
+    progress.SetProgressMax(int(voice::kVoiceImageSize));
+    progress.SetProgress(int(voice::kVoiceImageSize) * 2 / 5);
+    Save(progress, folder + QStringLiteral("/vokalo-progress.png"));
+    const QColor blue(Qt::blue);
+    progress.FreezeCompareChoice();
+    progress.SetProgress(int(voice::kVoiceImageSize));
+    progress.ShowStatus(QStringLiteral("Программирование завершено успешно"), &blue);
+    Save(progress, folder + QStringLiteral("/vokalo-progress-done.png"));
+    progress.Finish();
+
+    vokalo::TFormCOMPortSetup comPort(form);
+    Save(comPort, folder + QStringLiteral("/vokalo-comport.png"));
+    comPort.reject();
+
+    // Qt's own texts are Russian too: the file dialog and the question box.
+    QFileDialog files(&form, QStringLiteral("Открытие файла"), work,
+                      QStringLiteral("Звуковые файлы (*.wav)"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    Save(files, folder + QStringLiteral("/vokalo-file-dialog.png"));
+    files.reject();
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Сохранение файла голосовых сообщений"),
+                         QStringLiteral("Файл уже существует, заменить?"), QMessageBox::Yes | QMessageBox::No,
+                         &form);
+    Save(question, folder + QStringLiteral("/vokalo-replace-question.png"));
+    question.reject();
+
+    vokalo::TAboutBox about(&form);
+    Save(about, folder + QStringLiteral("/vokalo-about.png"));
+    form.close();
+    return 0;
+}

@@ -1,0 +1,619 @@
+#include "voice/mainform.h"
+
+#include "gui/queuedtransferstatus.h"
+#include "gui/wheelguard.h"
+#include "gui/windowfont.h"
+#include "voice/abaut.h"
+#include "voice/comportsetup.h"
+#include "voice/core/settingsfile.h"
+#include "voice/core/texts.h"
+#include "voice/core/voicefile.h"
+#include "voice/core/wavimport.h"
+#include "voice/readdata.h"
+#include "voice/readwriteaction.h"
+#include "voice/resources.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace vokalo {
+namespace {
+
+const QString kWavFilter = QStringLiteral("Звуковые файлы (*.wav)");
+const QString kVoiceFilter = QStringLiteral("Файлы голосовых сообщений (*.vce)");
+const QString kSeconds = QStringLiteral(" Сек.");
+
+std::string LocalPath(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Seconds of n samples with the decimal separator of the user's regional
+// settings.
+QString Seconds(uint32_t samples) {
+    return QString::fromStdString(voice::SecondsText(samples, '.'))
+        .replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+// The save dialog's default extension: a name typed without one gets ".vce".
+QString WithVoiceSuffix(const QString& name) {
+    return QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".vce") : name;
+}
+
+} // namespace
+
+TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), ComPort1(port) {
+    setObjectName(QStringLiteral("Form1"));
+    InitVokaloResources();
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/vokalo/icons/app.svg")));
+    // Not resizable; system menu and minimise button only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    gui::UseWindowFont(this);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    BuildActions();
+    BuildMenus();
+    BuildToolBar();
+    BuildClientArea();
+    BuildStatusBar();
+    // The event list changes only when it has the focus, never under a
+    // resting pointer.
+    gui::GuardWheel(this);
+
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(kHoldMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    ComboBoxEvents->setCurrentIndex(0);
+    UpdateMemoryInfo();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    StopTransfer();
+}
+
+void TForm1::BuildActions() {
+    auto make = [this](QAction*& action, const char* name, const QString& text, const QString& hint,
+                       const char* icon, void (TForm1::*slot)()) {
+        action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        // Hints are tool tips only: a status tip would hide the status panels.
+        action->setToolTip(hint.isEmpty() ? text : hint);
+        action->setIcon(QIcon(QStringLiteral(":/vokalo/icons/") + QString::fromLatin1(icon)));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    make(FileNew1, "FileNew1", QStringLiteral("Очистить память"),
+         QStringLiteral("Очистить память голосовых сообщений"), "new.svg", &TForm1::FileNew1Execute);
+    make(FileOpen1, "FileOpen1", QStringLiteral("Открыть файл голосовых сообщений..."),
+         QStringLiteral("Открыть файл голосовых сообщений"), "open.svg", &TForm1::FileOpen1Execute);
+    make(FileSave1, "FileSave1", QStringLiteral("Сохранить голосовые сообщения в файл..."),
+         QStringLiteral("Сохранить голосовые сообщения в файл"), "save.svg", &TForm1::FileSave1Execute);
+    make(Programm, "Programm", QStringLiteral("Программировать"),
+         QStringLiteral("Загрузить звуковые сообщения в контроллер"), "program.svg",
+         &TForm1::ProgrammExecute);
+    make(ReadConf, "ReadConf", QStringLiteral("Считать"),
+         QStringLiteral("Считать звуковые сообщения из контроллера"), "read.svg", &TForm1::ReadConfExecute);
+    make(CompareConf, "CompareConf", QStringLiteral("Сравнить"),
+         QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"), "compare.svg",
+         &TForm1::CompareConfExecute);
+    make(ComPortConfig, "ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
+         "comport.svg", &TForm1::ComPortConfigExecute);
+    make(Abaut, "Abaut", QStringLiteral("О программе..."), QString(), "about.svg", &TForm1::AbautExecute);
+    // The blanks belong to the caption; the shortcut is the window's own so
+    // that the menu does not show it a second time.
+    make(N7, "N7", QStringLiteral("Закрыть          Alt+F4"), QString(), "close.svg", &TForm1::N7Click);
+    auto* closeShortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    closeShortcut->setObjectName(QStringLiteral("CloseShortcut"));
+    connect(closeShortcut, &QShortcut::activated, this, &TForm1::N7Click);
+}
+
+void TForm1::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    file->setObjectName(QStringLiteral("MenuFile"));
+    file->addAction(FileNew1);
+    file->addAction(FileOpen1);
+    file->addAction(FileSave1);
+    file->addSeparator();
+    file->addAction(N7);
+    QMenu* settings = bar->addMenu(QStringLiteral("Настройка"));
+    settings->setObjectName(QStringLiteral("MenuSettings"));
+    settings->addAction(ComPortConfig);
+    QMenu* controller = bar->addMenu(QStringLiteral("Контроллер"));
+    controller->setObjectName(QStringLiteral("MenuController"));
+    controller->addAction(Programm);
+    controller->addAction(ReadConf);
+    controller->addAction(CompareConf);
+    QMenu* help = bar->addMenu(QStringLiteral("?"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    help->addAction(Abaut);
+    for (QMenu* menu : {file, settings, controller, help})
+        menu->setToolTipsVisible(false);
+}
+
+void TForm1::BuildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(19, 19));
+    bar->setFixedHeight(33);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, bar);
+    const std::pair<QAction*, const char*> iconButtons[] = {
+        {FileNew1, "SpeedButton7"}, {FileOpen1, "SpeedButton2"}, {FileSave1, "SpeedButton3"}};
+    for (const auto& [action, name] : iconButtons) {
+        bar->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+            button->setObjectName(QString::fromLatin1(name));
+            button->setFixedSize(25, 25);
+            button->setAutoRaise(true);
+        }
+    }
+    bar->addSeparator();
+    // The three text buttons follow their actions (caption, enabled state) but
+    // keep a hint of their own where they have one.
+    auto textButton = [this, bar](QAction* action, const char* name, const QString& hint) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(action->text());
+        button->setToolTip(hint.isEmpty() ? action->toolTip() : hint);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        button->setFixedSize(150, 25);
+        button->setEnabled(action->isEnabled());
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        bar->addWidget(button);
+    };
+    textButton(Programm, "SpeedButton6", QString());
+    textButton(ReadConf, "SpeedButton8", QString());
+    textButton(CompareConf, "SpeedButton9",
+               QStringLiteral("Сравнить настоящие звуковые сообщения с сообщениями контроллера"));
+}
+
+void TForm1::BuildClientArea() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(6, 2, 6, 2);
+    column->setSpacing(2);
+
+    auto* GroupBox1 = new QGroupBox(QStringLiteral(" Звуковые сообщения "), client);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid1 = new QGridLayout(GroupBox1);
+    grid1->setContentsMargins(8, 4, 8, 6);
+    grid1->setHorizontalSpacing(8);
+    grid1->setVerticalSpacing(4);
+    auto* Label1 = new QLabel(QStringLiteral("Событие"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ComboBoxEvents = new QComboBox(GroupBox1);
+    ComboBoxEvents->setObjectName(QStringLiteral("ComboBoxEvents"));
+    ComboBoxEvents->setEditable(false);
+    ComboBoxEvents->setMaxVisibleItems(10);
+    for (const char* event : voice::text::kEvents)
+        ComboBoxEvents->addItem(Text(event));
+    connect(ComboBoxEvents, &QComboBox::currentIndexChanged, this, &TForm1::ComboBoxEventsChange);
+    BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/vokalo/icons/import.svg")), QStringLiteral("Открыть"),
+                              GroupBox1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setToolTip(QStringLiteral("Загрузить новый звуковой фрагмент"));
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    BitBtn2 = new QPushButton(QIcon(QStringLiteral(":/vokalo/icons/delete.svg")), QStringLiteral("Удалить"),
+                              GroupBox1);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setToolTip(QStringLiteral("Удалить звуковой фрагмент"));
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    auto* Label2 = new QLabel(QStringLiteral("Продолжительность звукового фрагмента"), GroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    EditFragmentTime = new QLineEdit(GroupBox1);
+    EditFragmentTime->setObjectName(QStringLiteral("EditFragmentTime"));
+    EditFragmentTime->setReadOnly(true);
+    EditFragmentTime->setFixedWidth(70);
+    for (QPushButton* b : {BitBtn1, BitBtn2})
+        b->setFixedWidth(84);
+    grid1->addWidget(Label1, 0, 0);
+    grid1->addWidget(ComboBoxEvents, 0, 1);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(6);
+    row->addWidget(BitBtn1);
+    row->addWidget(BitBtn2);
+    row->addStretch(1);
+    row->addWidget(Label2);
+    row->addWidget(EditFragmentTime);
+    grid1->addLayout(row, 1, 0, 1, 2);
+    grid1->setColumnStretch(1, 1);
+
+    auto* GroupBox2 = new QGroupBox(QStringLiteral(" Память голосовых сообщений "), client);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto* grid2 = new QGridLayout(GroupBox2);
+    grid2->setContentsMargins(8, 4, 8, 6);
+    grid2->setHorizontalSpacing(8);
+    grid2->setVerticalSpacing(4);
+    auto* Label4 = new QLabel(QStringLiteral("Индикатор использования памяти:"), GroupBox2);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    ProgressBar1 = new QProgressBar(GroupBox2);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(16);
+    Label3 = new QLabel(GroupBox2);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    grid2->addWidget(Label4, 0, 0);
+    grid2->addWidget(ProgressBar1, 0, 1);
+    grid2->addWidget(Label3, 1, 0, 1, 2);
+    grid2->setColumnStretch(1, 1);
+
+    column->addWidget(GroupBox1);
+    column->addWidget(GroupBox2);
+    column->addStretch(1);
+    setCentralWidget(client);
+}
+
+void TForm1::BuildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    // The file name, the port, the firmware identifier; the last panel takes
+    // the rest of the row.
+    statusPanels_ = new gui::StatusPanels(this, {{320, Qt::AlignLeft, true},
+                                                 {60, Qt::AlignHCenter, true},
+                                                 {70, Qt::AlignHCenter},
+                                                 {0, Qt::AlignLeft}});
+}
+
+QString TForm1::StatusPanelText(int panel) const {
+    return statusPanels_->Text(panel);
+}
+
+void TForm1::SetStatusPanelText(int panel, const QString& text) {
+    statusPanels_->SetText(panel, text);
+}
+
+int TForm1::SelectedEvent() const {
+    return ComboBoxEvents->currentIndex();
+}
+
+void TForm1::SelectEvent(int event) {
+    ComboBoxEvents->setCurrentIndex(event);
+}
+
+QString TForm1::WorkFile(const char* name) const {
+    return QFile::decodeName(QByteArray::fromStdString(WorkDir)) + QString::fromLatin1(name);
+}
+
+int TForm1::LoadVoiceFile(const QString& path) {
+    return voice::LoadVoiceFile(LocalPath(path), working_.Image);
+}
+
+int TForm1::SaveVoiceFile(const QString& path) {
+    return voice::SaveVoiceFile(LocalPath(path), working_.Image);
+}
+
+int TForm1::ReadSettingsFile() {
+    return voice::ReadSettingsFile(LocalPath(WorkFile(voice::kSettingsFileName)), portName_);
+}
+
+int TForm1::WriteSettingsFile() {
+    return voice::WriteSettingsFile(LocalPath(WorkFile(voice::kSettingsFileName)), portName_);
+}
+
+void TForm1::FormCreate() {
+    WorkDir = voice::WorkDir();
+    if (ReadSettingsFile() != 0)
+        portName_ = voice::kDefaultPortName;
+    // A missing or damaged working file gives an empty set, silently.
+    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) == 0) {
+        working_.ParseImage();
+    } else {
+        working_.ClearSlots();
+        working_.BuildImage();
+    }
+    UpdateMemoryInfo();
+    SetStatusPanelText(0, QString::fromLatin1(voice::kWorkingVoiceFile));
+    SetStatusPanelText(1, QStringLiteral("NC"));
+    OpenComPort(false);
+    ShowPortPanel();
+    // The port's error is told once the window is up and the program can be
+    // closed by a signal or another start's request while the box is open.
+    if (!ComPort1.Connected())
+        QTimer::singleShot(0, this, [this, error = lastOpenError_] {
+            if (error != gktlink::OpenError::None && !closed_)
+                dialogs_.Message(this, QMessageBox::Critical, kTitle,
+                                 QString::fromStdString(gktlink::OpenErrorText(error, portName_)),
+                                 QMessageBox::Ok);
+        });
+}
+
+void TForm1::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    // Failures are not shown: the program is going away.
+    WriteSettingsFile();
+    working_.BuildImage();
+    SaveVoiceFile(WorkFile(voice::kWorkingVoiceFile));
+}
+
+bool TForm1::OpenComPort(bool tell) {
+    if (ComPort1.Connected() && ComPort1.Name() == portName_)
+        return true;
+    if (ComPort1.Connected())
+        ComPort1.Close();
+    const gktlink::OpenError error = ComPort1.Open(portName_);
+    lastOpenError_ = error;
+    if (error != gktlink::OpenError::None && tell)
+        dialogs_.Message(this, QMessageBox::Critical, kTitle,
+                         QString::fromStdString(gktlink::OpenErrorText(error, portName_)), QMessageBox::Ok);
+    return ComPort1.Connected();
+}
+
+void TForm1::ShowPortPanel() {
+    SetStatusPanelText(1, ComPort1.Connected() ? QString::fromStdString(portName_) : QStringLiteral("NC"));
+}
+
+void TForm1::UpdateMemoryInfo() {
+    const int event = SelectedEvent();
+    const uint32_t count = event >= 0 ? working_.Slots[size_t(event)].Count : 0;
+    EditFragmentTime->setText(Seconds(count) + kSeconds);
+    ProgressBar1->setRange(0, int(voice::kSampleCapacity));
+    ProgressBar1->setValue(int(working_.UsedSamples()));
+    Label3->setText(QStringLiteral("Занято: ") + Seconds(working_.UsedSamples()) + kSeconds +
+                    QStringLiteral("    Свободно: ") + Seconds(working_.FreeSamples()) + kSeconds);
+}
+
+void TForm1::ComboBoxEventsChange() {
+    UpdateMemoryInfo();
+}
+
+void TForm1::BitBtn1Click() {
+    const QString path = dialogs_.OpenFileName(this, Text(voice::text::kOpenCaption), QString(), kWavFilter);
+    if (path.isEmpty())
+        return;
+    const int slot = SelectedEvent();
+    const voice::WavImport import = voice::ImportWav(working_, uint8_t(slot), LocalPath(path), [this] {
+        dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+    });
+    if (import.result != voice::WavResult::Loaded)
+        dialogs_.Warning(this, Text(voice::WavCaption(import.result)),
+                         Text(voice::WavMessage(import.result)));
+    // A refusal for want of memory has emptied the slot already.
+    UpdateMemoryInfo();
+}
+
+void TForm1::BitBtn2Click() {
+    working_.ClearSlot(uint8_t(SelectedEvent()));
+    UpdateMemoryInfo();
+}
+
+void TForm1::FileNew1Execute() {
+    SelectEvent(0);
+    working_.ClearSlots();
+    working_.BuildImage();
+    UpdateMemoryInfo();
+}
+
+void TForm1::FileOpen1Execute() {
+    const QString caption = Text(voice::text::kVoiceOpenCaption);
+    const QString path = dialogs_.OpenFileName(this, caption, QString(), kVoiceFilter);
+    if (path.isEmpty())
+        return;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    switch (LoadVoiceFile(full)) {
+    case 0:
+        working_.ParseImage();
+        UpdateMemoryInfo();
+        SetStatusPanelText(0, full);
+        break;
+    case 2:
+        dialogs_.Warning(this, caption, Text(voice::text::kUnknownFormat));
+        break;
+    default:
+        dialogs_.Warning(this, caption, Text(voice::text::kCannotOpen));
+        break;
+    }
+}
+
+void TForm1::FileSave1Execute() {
+    const QString caption = Text(voice::text::kVoiceSaveCaption);
+    const QString proposed = StatusPanelText(0);
+    working_.BuildImage();
+    QString path = dialogs_.SaveFileName(this, caption, QString(), proposed, kVoiceFilter);
+    if (path.isEmpty())
+        return;
+    path = QFileInfo(WithVoiceSuffix(path)).absoluteFilePath();
+    if (QFileInfo::exists(path) &&
+        dialogs_.Message(this, QMessageBox::Warning, caption, Text(voice::text::kReplaceQuestion),
+                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (SaveVoiceFile(path) != 0) {
+        dialogs_.Warning(this, caption, Text(voice::text::kCannotSave));
+        return;
+    }
+    SetStatusPanelText(0, path);
+}
+
+void TForm1::N7Click() {
+    close();
+}
+
+void TForm1::AbautExecute() {
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TForm1::ComPortConfigExecute() {
+    TFormCOMPortSetup dialog(*this);
+    dialog.exec();
+}
+
+void TForm1::ProgrammExecute() {
+    RunTransfer(gktlink::TransferMode::Program, Programm);
+}
+
+void TForm1::ReadConfExecute() {
+    RunTransfer(gktlink::TransferMode::Read, ReadConf);
+}
+
+void TForm1::CompareConfExecute() {
+    RunTransfer(gktlink::TransferMode::Compare, CompareConf);
+}
+
+void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
+    if (transfer_ != nullptr || closed_)
+        return;
+    action->setEnabled(false);
+    working_.BuildImage();
+
+    voice::TransferControls controls;
+    auto dialog = std::make_unique<TFormReadWriteAtion>(controls, this);
+    TFormReadWriteAtion* d = dialog.get();
+    controls.showCompareChoice = [d] {
+        QMetaObject::invokeMethod(d, &TFormReadWriteAtion::ShowCompareChoice, Qt::QueuedConnection);
+    };
+    controls.freezeCompareChoice = [d] {
+        QMetaObject::invokeMethod(d, &TFormReadWriteAtion::FreezeCompareChoice, Qt::QueuedConnection);
+    };
+    // What the thread reports reaches the dialog and the firmware panel on
+    // this thread, in order, the progress merged.
+    gui::QueuedTransferStatus status;
+    connect(&status, &gui::QueuedTransferStatus::StatusChanged, d,
+            [d](const QString& text, gktlink::StatusColour colour) {
+                if (colour == gktlink::StatusColour::Normal) {
+                    d->ShowStatus(text, nullptr);
+                } else {
+                    const QColor c =
+                        colour == gktlink::StatusColour::Red ? QColor(Qt::red) : QColor(Qt::blue);
+                    d->ShowStatus(text, &c);
+                }
+            });
+    connect(&status, &gui::QueuedTransferStatus::ProgressMaxChanged, d, &TFormReadWriteAtion::SetProgressMax);
+    connect(&status, &gui::QueuedTransferStatus::ProgressChanged, d, &TFormReadWriteAtion::SetProgress);
+    connect(&status, &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+            [this](const QString& id) { SetStatusPanelText(2, id); });
+    {
+        std::lock_guard lock(holdMutex_);
+        holdAbandoned_ = false;
+    }
+    // The dialog exists before the thread starts, so its first status text
+    // always has a place to go.
+    FormReadWriteAtion = d;
+    TReadData thread(mode, ComPort1, status, working_, receive_, controls, [this, d] { EndTransferRun(d); });
+    transfer_ = &thread;
+    transferControls_ = &controls;
+    thread.start();
+    dialog->exec();
+    thread.wait();
+    transfer_ = nullptr;
+    transferControls_ = nullptr;
+    // After a read that failed or was cancelled the working image still
+    // holds what BuildImage wrote, so the phrases stay as they were.
+    if (mode == gktlink::TransferMode::Read) {
+        working_.ParseImage();
+        UpdateMemoryInfo();
+    }
+    FormReadWriteAtion = nullptr;
+    dialog.reset();
+    action->setEnabled(true);
+}
+
+void TForm1::EndTransferRun(TFormReadWriteAtion* dialog) {
+    {
+        std::lock_guard lock(holdMutex_);
+        transferHoldElapsed = false;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Timer1->stop();
+            Timer1->setInterval(kHoldMs);
+            Timer1->start();
+        },
+        Qt::QueuedConnection);
+    {
+        std::unique_lock lock(holdMutex_);
+        holdChanged_.wait(lock, [this] { return transferHoldElapsed.load() || holdAbandoned_; });
+    }
+    QMetaObject::invokeMethod(dialog, &TFormReadWriteAtion::Finish, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+void TForm1::Timer1Timer() {
+    Timer1->stop();
+    std::lock_guard lock(holdMutex_);
+    transferHoldElapsed = true;
+    holdChanged_.notify_all();
+}
+
+void TForm1::StopTransfer() {
+    if (transfer_ == nullptr)
+        return;
+    transferControls_->cancel.Cancel();
+    {
+        std::lock_guard lock(holdMutex_);
+        holdAbandoned_ = true;
+        holdChanged_.notify_all();
+    }
+    transfer_->wait();
+    // A read that had finished is kept: the working files get its phrases.
+    if (transfer_->TransferMode == gktlink::TransferMode::Read &&
+        transfer_->Result() == gktlink::TransferOutcome::Success)
+        working_.ParseImage();
+    if (FormReadWriteAtion != nullptr)
+        FormReadWriteAtion->Finish();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    StopTransfer();
+    const bool first = !closed_;
+    FormClose();
+    event->accept();
+    if (first)
+        emit Closed();
+}
+
+void TForm1::ShowAlreadyRunning() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    dialogs_.Message(this, QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
+                     QMessageBox::Ok);
+}
+
+} // namespace vokalo

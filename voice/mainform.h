@@ -1,0 +1,158 @@
+#pragma once
+// The main window of the voice message programmer: the event list with its
+// phrase, the memory indicator, the voice files, the COM port, and the three
+// controller actions (program, read, compare) with their progress dialog.
+// Start-up reads "vkl.cfg" and "default.vce" from the working folder;
+// closing, by any means, writes both back.
+
+#include "gui/statuspanels.h"
+#include "gui/userdialogs.h"
+#include "link/port.h"
+#include "voice/core/voicebank.h"
+#include "voice/core/voicetransfer.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace vokalo {
+
+class TFormReadWriteAtion;
+class TReadData;
+
+inline const QString kTitle = QStringLiteral("Программатор голосовых сообщений");
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Client area below the menu bar.
+    static constexpr int kClientWidth = 561;
+    static constexpr int kClientHeight = 236;
+    static constexpr int kHoldMs = 1500;
+
+    // The user's answers come through dialogs; the port is the window's
+    // ComPort1 (a serial port, or the simulator in the tests). Both outlive
+    // the window.
+    TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    voice::VoiceBank& Working() { return working_; }
+    voice::VoiceBank& Receive() { return receive_; }
+    const std::string& PortName() const { return portName_; }
+    QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString& text);
+    int SelectedEvent() const;
+    void SelectEvent(int event);
+
+    // Voice files and the settings file, in the working folder for the
+    // working ones. 0 success, 1 failure, 2 checksum mismatch.
+    int LoadVoiceFile(const QString& path);
+    int SaveVoiceFile(const QString& path);
+    int ReadSettingsFile();
+    int WriteSettingsFile();
+
+    void UpdateMemoryInfo();
+    // Another start of the program asked this copy to tell the user.
+    void ShowAlreadyRunning();
+
+    // The progress dialog of the running transfer, null otherwise.
+    TFormReadWriteAtion* FormReadWriteAtion = nullptr;
+    // Set by Timer1Timer; the transfer waits for it before closing its dialog.
+    std::atomic<bool> transferHoldElapsed{false};
+
+  signals:
+    // The window has closed and written its working files.
+    void Closed();
+
+  public slots:
+    void ComboBoxEventsChange();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void FileNew1Execute();
+    void FileOpen1Execute();
+    void FileSave1Execute();
+    void N7Click();
+    void AbautExecute();
+    void ComPortConfigExecute();
+    void ProgrammExecute();
+    void ReadConfExecute();
+    void CompareConfExecute();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private slots:
+    void Timer1Timer();
+
+  private:
+    friend class TFormCOMPortSetup;
+
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildClientArea();
+    void BuildStatusBar();
+    void FormCreate();
+    void FormClose();
+    // Opens ComPort1 under portName_; the port's error goes to the user when
+    // tell is set. True when the port is open afterwards.
+    bool OpenComPort(bool tell);
+    // The port panel: the port's name when it is open, "NC" otherwise.
+    void ShowPortPanel();
+    void RunTransfer(gktlink::TransferMode mode, QAction* action);
+    // On the transfer thread, after the final message: the hold, then the
+    // dialog closes and the window repaints.
+    void EndTransferRun(TFormReadWriteAtion* dialog);
+    // Closing during a run: stop it between two chunks and wait for it.
+    void StopTransfer();
+    QString WorkFile(const char* name) const;
+
+    gui::UserDialogs& dialogs_;
+    gktlink::Port& ComPort1;
+    voice::VoiceBank working_;
+    voice::VoiceBank receive_;
+    std::string WorkDir;
+    std::string portName_ = "COM2";
+    bool closed_ = false;
+    gktlink::OpenError lastOpenError_ = gktlink::OpenError::None;
+
+    // The running transfer, for closing during a run.
+    TReadData* transfer_ = nullptr;
+    voice::TransferControls* transferControls_ = nullptr;
+    std::mutex holdMutex_;
+    std::condition_variable holdChanged_;
+    bool holdAbandoned_ = false;
+
+    QComboBox* ComboBoxEvents = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QLineEdit* EditFragmentTime = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* Label3 = nullptr;
+    gui::StatusPanels* statusPanels_ = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    QAction* FileNew1 = nullptr;
+    QAction* FileOpen1 = nullptr;
+    QAction* FileSave1 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* ComPortConfig = nullptr;
+    QAction* Programm = nullptr;
+    QAction* ReadConf = nullptr;
+    QAction* CompareConf = nullptr;
+    QAction* Abaut = nullptr;
+};
+
+} // namespace vokalo

@@ -1,0 +1,24 @@
+#include "voice/readdata.h"
+
+namespace vokalo {
+
+TReadData::TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
+                     voice::VoiceBank& working, voice::VoiceBank& receive, voice::TransferControls& controls,
+                     std::function<void()> endOfRun, QObject* parent)
+    : QThread(parent), TransferMode(mode), port_(port), status_(status), working_(working), receive_(receive),
+      controls_(controls), endOfRun_(std::move(endOfRun)) {
+    setObjectName(QStringLiteral("TReadData"));
+}
+
+// Whoever deletes the thread has waited for it; this is the last guard.
+TReadData::~TReadData() {
+    wait();
+}
+
+void TReadData::run() {
+    result_ = voice::RunVoiceTransfer(port_, status_, TransferMode, working_, receive_, controls_);
+    if (endOfRun_)
+        endOfRun_();
+}
+
+} // namespace vokalo

@@ -1,0 +1,45 @@
+#pragma once
+// The transfer thread of the voice programmer: one program, read or compare
+// run over the window's port, then the end of the run (the 1.5 s hold of the
+// final message and closing the progress dialog), which the window supplies.
+// It never touches a widget: everything it reports goes through its
+// TransferStatus, which queues it to the window's thread.
+
+#include "link/port.h"
+#include "link/transfer.h"
+#include "link/transferstatus.h"
+#include "voice/core/voicebank.h"
+#include "voice/core/voicetransfer.h"
+
+#include <QThread>
+
+#include <functional>
+
+namespace vokalo {
+
+class TReadData : public QThread {
+    Q_OBJECT
+  public:
+    TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
+              voice::VoiceBank& working, voice::VoiceBank& receive, voice::TransferControls& controls,
+              std::function<void()> endOfRun, QObject* parent = nullptr);
+    ~TReadData() override;
+
+    const gktlink::TransferMode TransferMode;
+    // Valid once the thread has ended.
+    gktlink::TransferOutcome Result() const { return result_; }
+
+  protected:
+    void run() override; // Execute
+
+  private:
+    gktlink::Port& port_;
+    gktlink::TransferStatus& status_;
+    voice::VoiceBank& working_;
+    voice::VoiceBank& receive_;
+    voice::TransferControls& controls_;
+    std::function<void()> endOfRun_;
+    gktlink::TransferOutcome result_ = gktlink::TransferOutcome::LinkFailed;
+};
+
+} // namespace vokalo

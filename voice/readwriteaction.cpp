@@ -1,0 +1,132 @@
+#include "voice/readwriteaction.h"
+
+#include "gui/windowfont.h"
+#include "voice/resources.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace vokalo {
+
+TFormReadWriteAtion::TFormReadWriteAtion(voice::TransferControls& controls, QWidget* parent)
+    : QDialog(parent), controls_(controls) {
+    setObjectName(QStringLiteral("FormReadWriteAtion"));
+    setWindowTitle(QStringLiteral("Передача данных"));
+    // A title and nothing to close it with.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    gui::UseWindowFont(this);
+    setFixedSize(kClientWidth, kClientHeight);
+    setModal(true);
+
+    auto* Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Bevel1->setGeometry(0, 0, kClientWidth, kClientHeight);
+
+    ActionName = new QLabel(this);
+    ActionName->setObjectName(QStringLiteral("ActionName"));
+    QFont bold = ActionName->font();
+    bold.setBold(true);
+    ActionName->setFont(bold);
+    // A long port name in a failure still fits: the line wraps into the gap
+    // above the progress bar.
+    ActionName->setWordWrap(true);
+    ActionName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ActionName->setGeometry(16, 16, 345, 34);
+
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(16, 52, 345, 16);
+    ProgressBar->setRange(0, 256);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+
+    CompareConfCheckBox = new QCheckBox(QStringLiteral("Сравнить данные после программирования"), this);
+    CompareConfCheckBox->setObjectName(QStringLiteral("CompareConfCheckBox"));
+    // The caption just fits between the left edge and Cancel.
+    CompareConfCheckBox->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
+    CompareConfCheckBox->setGeometry(16, 84, 270, 21);
+    CompareConfCheckBox->setChecked(true);
+    CompareConfCheckBox->hide();
+    connect(CompareConfCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { controls_.compareAfterProgramming = on; });
+
+    Button1 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(288, 80, 75, 25);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TFormReadWriteAtion::Button1Click);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFormReadWriteAtion::ShowStatus(const QString& text, const QColor* colour) {
+    ActionName->setText(text);
+    if (colour != nullptr) {
+        QPalette pal = ActionName->palette();
+        pal.setColor(QPalette::WindowText, *colour);
+        ActionName->setPalette(pal);
+    }
+    emit StatusShown(text, ActionName->palette().color(QPalette::WindowText));
+}
+
+void TFormReadWriteAtion::SetProgressMax(int max) {
+    ProgressBar->setMaximum(max);
+}
+
+void TFormReadWriteAtion::SetProgress(int position) {
+    ProgressBar->setValue(position);
+}
+
+void TFormReadWriteAtion::ShowCompareChoice() {
+    CompareConfCheckBox->setChecked(true);
+    CompareConfCheckBox->show();
+}
+
+void TFormReadWriteAtion::FreezeCompareChoice() {
+    CompareConfCheckBox->setEnabled(false);
+}
+
+void TFormReadWriteAtion::Finish() {
+    finishing_ = true;
+    accept();
+}
+
+// Nothing happens at once: the transfer stops after the chunk in progress.
+void TFormReadWriteAtion::Button1Click() {
+    controls_.cancel.Cancel();
+}
+
+// Escape and the window manager's close requests end up here or in
+// closeEvent; only the transfer closes the dialog.
+void TFormReadWriteAtion::reject() {
+    if (finishing_)
+        QDialog::reject();
+}
+
+void TFormReadWriteAtion::closeEvent(QCloseEvent* event) {
+    if (finishing_)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void TFormReadWriteAtion::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape ||
+        (event->key() == Qt::Key_F4 && event->modifiers() & Qt::AltModifier)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace vokalo
