@@ -276,8 +276,8 @@ void TForm1::BuildPageArea() {
     row->addWidget(pageArea_, 1);
     setCentralWidget(central);
 
-    pages_ = std::make_unique<TPages>(image_, requests_, pageArea_, [this] { return SelectedIndex(); },
-                                      dialogs_);
+    pages_ = std::make_unique<TPages>(
+        image_, requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_);
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
                                     QStringLiteral(":/relays.svg"), pageArea_);
@@ -507,6 +507,20 @@ void TForm1::FileOpen1Execute() {
     const QString name = dialogs_.OpenFileName(this, kOpenCaption, FileFolder(), kFileFilter);
     if (name.isEmpty())
         return;
+    OpenConfigurationFile(name);
+}
+
+void TForm1::OpenFileFromArgument(const QString& fileName) {
+    if (closed_)
+        return;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    OpenConfigurationFile(fileName);
+}
+
+void TForm1::OpenConfigurationFile(const QString& name) {
     // The image is replaced only by a whole, valid file.
     switch (LoadConfiguration(name)) {
     case config::kCntOk:
