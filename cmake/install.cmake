@@ -33,8 +33,9 @@ set(CPACK_PACKAGE_NAME gkt4100)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "GKT4100 programmer suite maintainers <gkt4100@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programmers for the GKT4100 GSM security controller")
+# The summary above is the first line; CPack indents these lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "programmers for the GKT4100 GSM security controller\n Ostrel edits the controller's configuration (.cnt files) and programs,\n reads and compares it over a serial port; Vokalo does the same for its\n voice messages (.vce files). gkt does both from the command line, and\n gkt4100-sim simulates a controller on a pseudo-terminal.")
+    "Ostrel edits the controller's configuration (.cnt files) and programs,\nreads and compares it over a serial port; Vokalo does the same for its\nvoice messages (.vce files). gkt does both from the command line, and\ngkt4100-sim simulates a controller on a pseudo-terminal.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
