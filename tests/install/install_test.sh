@@ -41,6 +41,21 @@ check "manual page renders" 'LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man1/
 check "completion" 'bash -n "$share/bash-completion/completions/gkt"'
 check "completion defines _gkt" 'grep -q "complete -F _gkt gkt" "$share/bash-completion/completions/gkt"'
 
+# gkt's help: every command answers --help, also after a file command's
+# words (never taken for a file name), and the manual page knows it too.
+gkt=$prefix/bin/gkt
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$share/man/man1/gkt.1" 2>/dev/null)
+mkdir -p "$tmp/help" && cd "$tmp/help"
+for c in cnt vce identify program read compare voice-program voice-read voice-compare; do
+  check "gkt --help lists $c" '"$gkt" --help | grep -qE "^  $c( |$)"'
+  check "gkt $c --help" '"$gkt" $c --help | grep -q "gkt.* $c"'
+  check "manual page lists $c" 'grep -qE "^ +$c( |$)" <<< "$man_text"'
+done
+for words in "cnt new" "cnt dump" "cnt diff a" "vce new" "vce import f 0" "vce export f 0"; do
+  check "gkt $words --help" '"$gkt" $words --help > out.txt && [ -s out.txt ] && [ ! -e --help ]'
+done
+cd - > /dev/null
+
 # Every installed entry is valid and names an installed program and icon.
 for entry in "$share"/applications/*.desktop; do
   check "valid $(basename "$entry")" 'desktop-file-validate "$entry"'
