@@ -276,8 +276,8 @@ void TForm1::BuildPageArea() {
     row->addWidget(pageArea_, 1);
     setCentralWidget(central);
 
-    pages_ = std::make_unique<TPages>(
-        image_, requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_);
+    pages_ = std::make_unique<TPages>(image_, requests_, pageArea_, [this] { return SelectedIndex(); },
+                                      dialogs_);
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
                                     QStringLiteral(":/relays.svg"), pageArea_);

@@ -119,7 +119,7 @@ int VceCommand(const Args& args) {
         std::fputs(kVceHelp, stderr);
         return 2;
     }
-    // Asked anywhere, help is help: 'gkt cnt new --help' must not write a
+    // Asked anywhere, help is help: 'gkt vce new --help' must not write a
     // file of that name (name such a file ./--help).
     for (const auto& a : args)
         if (a == "--help" || a == "-h") {
