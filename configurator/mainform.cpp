@@ -619,6 +619,20 @@ void TForm1::FileOpen1Execute() {
     const QString name = dialogs_.OpenFileName(this, kOpenCaption, FileFolder(), kFileFilter);
     if (name.isEmpty())
         return;
+    OpenConfigurationFile(name);
+}
+
+void TForm1::OpenFileFromArgument(const QString& fileName) {
+    if (closed_)
+        return;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    OpenConfigurationFile(fileName);
+}
+
+void TForm1::OpenConfigurationFile(const QString& name) {
     // The image is replaced only by a whole, valid file.
     switch (LoadConfiguration(name)) {
     case config::kCntOk:

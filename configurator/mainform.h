@@ -96,6 +96,11 @@ class TForm1 : public QMainWindow {
     // Another start of the program asked this instance to tell the user.
     // A window that has closed stays closed: the request is then ignored.
     void ShowAlreadyRunning();
+    // Opens a configuration file named at start or handed over by another
+    // start, as FileOpen1 opens the file chosen in its dialog (same checks and
+    // messages), and brings the window forward. Ignored once the window has
+    // closed.
+    void OpenFileFromArgument(const QString& fileName);
     // True once the window has closed (and saved); it never comes back.
     bool HasClosed() const { return closed_; }
 
@@ -173,6 +178,8 @@ class TForm1 : public QMainWindow {
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;
 
+    // Loads a chosen configuration file and shows it, or tells why not.
+    void OpenConfigurationFile(const QString& fileName);
     // Where the open and save dialogs start: the folder of the file in use.
     QString FileFolder() const;
 

@@ -1,8 +1,9 @@
 #pragma once
 // One running copy per program and user. The first start listens on a local
 // socket named after the program and the user; a later start connects to it,
-// asks the first copy to tell the user that the program is already running,
-// and ends.
+// asks the first copy to tell the user that the program is already running
+// (or, when it was given a file, hands the file's path over for the first
+// copy to open), and ends.
 
 #include <QObject>
 #include <QString>
@@ -24,8 +25,9 @@ class SingleInstance : public QObject {
     QString ServerName() const { return ServerName(programName_); }
 
     // True when another copy is running; it has then been asked to show its
-    // message. False when this copy is the first: it now listens.
-    bool AnotherIsRunning();
+    // message, or to open filePath when one is given (an absolute path, see
+    // PickFileArgument). False when this copy is the first: it now listens.
+    bool AnotherIsRunning(const QString& filePath = QString());
 
     // Stops listening and gives the socket up (the window has closed; a
     // request arriving now must not bring anything back).
@@ -34,10 +36,12 @@ class SingleInstance : public QObject {
   signals:
     // A later start asked this copy to tell the user.
     void AnotherStartRequested();
+    // A later start handed over a file to open (its absolute path).
+    void FileHandedOver(const QString& path);
 
   private:
     void OnNewConnection();
-    bool AskRunning();
+    bool AskRunning(const QByteArray& request);
 
     QString programName_;
     QLocalServer* server_ = nullptr;

@@ -6,17 +6,20 @@
 #include "gui/linklabel.h"
 #include "gui/queuedtransferstatus.h"
 #include "gui/singleinstance.h"
+#include "gui/startarguments.h"
 #include "gui/statuspanels.h"
 #include "gui/translations.h"
 #include "gui/userdialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,6 +30,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -64,6 +68,11 @@ class GuiTest : public QObject {
     void comPortList();
     void transferStatusArrivesInOrderOnTheWindowThread();
     void oneCopyPerProgramAndUser();
+    void secondStartHandsItsFileOver();
+    void fileArgument_data();
+    void fileArgument();
+    void desktopStartEntersThePrivateWorkingFolder();
+    void handedWorkWaitsForModalDialogs();
     void linkLabelsOpenTheirAddress();
     void filePanelKeepsTheFileName();
 
@@ -271,6 +280,145 @@ void GuiTest::oneCopyPerProgramAndUser() {
     QVERIFY(!QFileInfo::exists(ostrel.ServerName()));
     gui::SingleInstance later("ostrel");
     QVERIFY(!later.AnotherIsRunning());
+}
+
+void GuiTest::secondStartHandsItsFileOver() {
+    gui::SingleInstance first("vokalo");
+    QVERIFY(!first.AnotherIsRunning());
+    QSignalSpy files(&first, &gui::SingleInstance::FileHandedOver);
+    QSignalSpy shows(&first, &gui::SingleInstance::AnotherStartRequested);
+    // Any byte a file name may hold but NUL and the separator, also a line end.
+    const QString odd = QFile::decodeName("/tmp/Голос \n\xff;x.vce");
+    for (const QString& path : {QStringLiteral("/home/монтажник/наборы/склад 1.vce"), odd}) {
+        gui::SingleInstance second("vokalo");
+        QVERIFY(second.AnotherIsRunning(path));
+        QTRY_COMPARE(files.size(), 1);
+        QCOMPARE(files.takeFirst().at(0).toString(), path);
+    }
+    QCOMPARE(shows.size(), 0);
+    // Without a file the first copy is only asked to say that it runs.
+    gui::SingleInstance plain("vokalo");
+    QVERIFY(plain.AnotherIsRunning());
+    QTRY_COMPARE(shows.size(), 1);
+    QCOMPARE(files.size(), 0);
+
+    // A line that is not a request of this program, or a path that would
+    // mean another file here than there, opens nothing.
+    for (const QByteArray& line :
+         {QByteArray("open ***\n"), QByteArray("open ") + QByteArray("rel.vce").toBase64() + '\n',
+          QByteArray("open \n"), QByteArray("shown\n")}) {
+        QLocalSocket socket;
+        socket.connectToServer(first.ServerName());
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(line);
+        QVERIFY(socket.waitForBytesWritten(2000));
+        QTRY_VERIFY(socket.state() == QLocalSocket::UnconnectedState);
+    }
+    QCOMPARE(files.size(), 0);
+    QCOMPARE(shows.size(), 1);
+    // Once stopped, nothing is handed over any more.
+    first.Stop();
+    gui::SingleInstance after("vokalo");
+    QVERIFY(!after.AnotherIsRunning("/tmp/a.vce"));
+}
+
+void GuiTest::fileArgument_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("path"); // relative to the current folder
+    QTest::addColumn<bool>("message");
+
+    QTest::newRow("none") << QStringList{"vokalo"} << QString() << false;
+    QTest::newRow("relative") << QStringList{"vokalo", "наборы/склад.vce"} << "наборы/склад.vce" << false;
+    QTest::newRow("absolute") << QStringList{"vokalo", "/srv/a.vce"} << "/srv/a.vce" << false;
+    QTest::newRow("dotted") << QStringList{"vokalo", "./x/../a b.vce"} << "a b.vce" << false;
+    QTest::newRow("after --") << QStringList{"vokalo", "--", "-dash.vce"} << "-dash.vce" << false;
+    QTest::newRow("bare dash is a name") << QStringList{"vokalo", "-"} << "-" << false;
+    QTest::newRow("option") << QStringList{"vokalo", "--help"} << QString() << true;
+    QTest::newRow("option and file") << QStringList{"vokalo", "a.vce", "-x"} << QString() << true;
+    QTest::newRow("two files") << QStringList{"vokalo", "a.vce", "b.vce"} << QString() << true;
+    QTest::newRow("empty name") << QStringList{"vokalo", ""} << QString() << true;
+}
+
+void GuiTest::fileArgument() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, path);
+    QFETCH(bool, message);
+    const gui::FileArgument file = gui::PickFileArgument(arguments);
+    QCOMPARE(file.path, path.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    QCOMPARE(!file.message.isEmpty(), message);
+    if (message)
+        QVERIFY2(file.message.startsWith("vokalo: "), qPrintable(file.message));
+}
+
+void GuiTest::desktopStartEntersThePrivateWorkingFolder() {
+    QTemporaryDir data, start;
+    const QString startedIn = QDir::currentPath();
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QVERIFY(QDir::setCurrent(start.path()));
+    const QString folder = data.path() + "/gkt4100/vokalo";
+    QCOMPARE(gui::WorkingFolder("vokalo"), folder);
+
+    // From a terminal: the current folder stays, nothing is made.
+    qunsetenv(gui::kDesktopStartVariable);
+    QVERIFY(gui::EnterWorkingFolder("vokalo"));
+    QCOMPARE(QDir::currentPath(), QFileInfo(start.path()).canonicalFilePath());
+    QVERIFY(!QFileInfo::exists(folder));
+
+    // From the desktop: made private, entered, and the mark not passed on.
+    qputenv(gui::kDesktopStartVariable, "1");
+    QVERIFY(gui::EnterWorkingFolder("vokalo"));
+    QCOMPARE(QDir::currentPath(), QFileInfo(folder).canonicalFilePath());
+    QVERIFY(qgetenv(gui::kDesktopStartVariable).isEmpty());
+    for (const QString& f : {data.path() + "/gkt4100", folder}) {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    }
+    // A second start finds the folder and its files as they were.
+    QFile kept(folder + "/vkl.cfg");
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QVERIFY(QDir::setCurrent(start.path()));
+    qputenv(gui::kDesktopStartVariable, "1");
+    QVERIFY(gui::EnterWorkingFolder("vokalo"));
+    QVERIFY(QFileInfo::exists("vkl.cfg"));
+
+    // A folder that cannot be made: told, and the current folder kept.
+    QVERIFY(QDir::setCurrent(start.path()));
+    QFile blocker(start.path() + "/file");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName()));
+    qputenv(gui::kDesktopStartVariable, "1");
+    QVERIFY(!gui::EnterWorkingFolder("vokalo"));
+    QCOMPARE(QDir::currentPath(), QFileInfo(start.path()).canonicalFilePath());
+
+    qunsetenv("XDG_DATA_HOME");
+    QVERIFY(QDir::setCurrent(startedIn));
+}
+
+void GuiTest::handedWorkWaitsForModalDialogs() {
+    QMainWindow window;
+    window.show();
+    int runs = 0;
+    gui::RunWhenNoModalDialog(&window, [&runs] { ++runs; });
+    QCOMPARE(runs, 1);
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    gui::RunWhenNoModalDialog(&window, [&runs] { ++runs; });
+    QTest::qWait(500);
+    QCOMPARE(runs, 1);
+    dialog.hide();
+    QTRY_COMPARE(runs, 2);
+    // Nothing runs for a context that is gone.
+    auto* context = new QObject;
+    dialog.show();
+    gui::RunWhenNoModalDialog(context, [&runs] { ++runs; });
+    delete context;
+    dialog.hide();
+    QTest::qWait(500);
+    QCOMPARE(runs, 2);
 }
 
 void GuiTest::linkLabelsOpenTheirAddress() {

@@ -23,10 +23,17 @@ const char* const kCntHelp =
     "Exit status: 0 success or equal, 1 different, 2 usage or file error.\n";
 
 int CntCommand(const Args& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kCntHelp, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+    if (args.empty()) {
+        std::fputs(kCntHelp, stderr);
+        return 2;
     }
+    // Asked anywhere, help is help: 'gkt cnt new --help' must not write a
+    // file of that name (name such a file ./--help).
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(kCntHelp, stdout);
+            return 0;
+        }
     const std::string& sub = args[0];
     if (sub == "new" && args.size() == 2) {
         config::ConfigImage image;

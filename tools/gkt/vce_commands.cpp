@@ -115,10 +115,17 @@ int Import(const std::string& file, uint8_t slot, const std::string& wav) {
 } // namespace
 
 int VceCommand(const Args& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kVceHelp, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+    if (args.empty()) {
+        std::fputs(kVceHelp, stderr);
+        return 2;
     }
+    // Asked anywhere, help is help: 'gkt vce new --help' must not write a
+    // file of that name (name such a file ./--help).
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(kVceHelp, stdout);
+            return 0;
+        }
     const std::string& sub = args[0];
     uint8_t slot = 0;
     if (sub == "new" && args.size() == 2) {
@@ -174,7 +181,7 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
         return 2;
     }
     if (options.port.empty()) {
-        std::fprintf(stderr, "gkt %s: --port PORT is needed\n", command.c_str());
+        std::fprintf(stderr, "gkt %s: --port PORT is needed\n\n%s", command.c_str(), kVceHelp);
         return 2;
     }
     const std::string& file = args[0];
