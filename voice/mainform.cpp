@@ -431,8 +431,22 @@ void TForm1::FileNew1Execute() {
 void TForm1::FileOpen1Execute() {
     const QString caption = Text(voice::text::kVoiceOpenCaption);
     const QString path = dialogs_.OpenFileName(this, caption, QString(), kVoiceFilter);
-    if (path.isEmpty())
+    if (!path.isEmpty())
+        OpenVoiceFile(path);
+}
+
+void TForm1::OpenFileFromArgument(const QString& path) {
+    if (closed_)
         return;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    OpenVoiceFile(path);
+}
+
+void TForm1::OpenVoiceFile(const QString& path) {
+    const QString caption = Text(voice::text::kVoiceOpenCaption);
     const QString full = QFileInfo(path).absoluteFilePath();
     switch (LoadVoiceFile(full)) {
     case 0:

@@ -66,6 +66,10 @@ class TForm1 : public QMainWindow {
     void UpdateMemoryInfo();
     // Another start of the program asked this copy to tell the user.
     void ShowAlreadyRunning();
+    // A voice file named at start or handed over by another start: opened
+    // as the Open action opens the file chosen in its dialog, with the same
+    // messages. Nothing happens once the window has closed.
+    void OpenFileFromArgument(const QString& path);
 
     // The progress dialog of the running transfer, null otherwise.
     TFormReadWriteAtion* FormReadWriteAtion = nullptr;
@@ -98,6 +102,7 @@ class TForm1 : public QMainWindow {
 
   private:
     friend class TFormCOMPortSetup;
+    void OpenVoiceFile(const QString& path);
 
     void BuildActions();
     void BuildMenus();

@@ -54,10 +54,6 @@ using vokalo::TFormReadWriteAtion;
 
 namespace {
 
-QString Seconds(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // A port in front of the in-process controller that can hold the transfer
 // thread at a chosen write (until the test lets it go) or slow every write
 // down, so that the window's thread can act in the middle of a run.
@@ -519,15 +515,20 @@ void VokaloWindowTest::wavImportCutsToFreeMemory() {
 void VokaloWindowTest::openVoiceFile_data() {
     QTest::addColumn<int>("damage"); // 0 none, 1 an image byte, 2 the header, 3 the checksum byte cut off
     QTest::addColumn<QString>("message");
-    QTest::newRow("good") << 0 << QString();
-    QTest::newRow("image byte changed") << 1 << "Неизвестный формат файла";
-    QTest::newRow("header changed") << 2 << "Невозможно открыть файл";
-    QTest::newRow("checksum missing") << 3 << "Невозможно открыть файл";
+    QTest::addColumn<bool>("fromArgument"); // named at start or by another start, not in the dialog
+    QTest::newRow("good") << 0 << QString() << false;
+    QTest::newRow("image byte changed") << 1 << "Неизвестный формат файла" << false;
+    QTest::newRow("header changed") << 2 << "Невозможно открыть файл" << false;
+    QTest::newRow("checksum missing") << 3 << "Невозможно открыть файл" << false;
+    QTest::newRow("good, as argument") << 0 << QString() << true;
+    QTest::newRow("image byte changed, as argument") << 1 << "Неизвестный формат файла" << true;
+    QTest::newRow("checksum missing, as argument") << 3 << "Невозможно открыть файл" << true;
 }
 
 void VokaloWindowTest::openVoiceFile() {
     QFETCH(int, damage);
     QFETCH(QString, message);
+    QFETCH(bool, fromArgument);
     voice::VoiceBank other;
     Fill(other, 4, 9000);
     Fill(other, 20, 3001);
@@ -547,11 +548,16 @@ void VokaloWindowTest::openVoiceFile() {
     Fill(form->Working(), 0, 100);
     form->SelectEvent(4);
     const std::vector<uint32_t> before = Counts(form->Working());
-    dialogs_.fileAnswers = {path};
-    form->findChild<QAction*>(QStringLiteral("FileOpen1"))->trigger();
-    QCOMPARE(dialogs_.OpenRequests(), 1);
-    QCOMPARE(dialogs_.fileRequests[0].caption, QStringLiteral("Открытие файла голосовых сообщений"));
-    QCOMPARE(dialogs_.fileRequests[0].filter, QStringLiteral("Файлы голосовых сообщений (*.vce)"));
+    if (fromArgument) {
+        form->OpenFileFromArgument(path);
+        QCOMPARE(dialogs_.OpenRequests(), 0);
+    } else {
+        dialogs_.fileAnswers = {path};
+        form->findChild<QAction*>(QStringLiteral("FileOpen1"))->trigger();
+        QCOMPARE(dialogs_.OpenRequests(), 1);
+        QCOMPARE(dialogs_.fileRequests[0].caption, QStringLiteral("Открытие файла голосовых сообщений"));
+        QCOMPARE(dialogs_.fileRequests[0].filter, QStringLiteral("Файлы голосовых сообщений (*.vce)"));
+    }
     if (message.isEmpty()) {
         QVERIFY(dialogs_.messages.isEmpty());
         QVERIFY(Counts(form->Working()) == Counts(other));
