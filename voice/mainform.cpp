@@ -85,6 +85,7 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     BuildToolBar();
     BuildClientArea();
     BuildStatusBar();
+    BuildPhraseTools();
     // The event list changes only when it has the focus, never under a
     // resting pointer.
     gui::GuardWheel(this);
@@ -250,7 +251,11 @@ void TForm1::BuildClientArea() {
     for (QPushButton* b : {BitBtn1, BitBtn2})
         b->setFixedWidth(84);
     grid1->addWidget(Label1, 0, 0);
-    grid1->addWidget(ComboBoxEvents, 0, 1);
+    auto* eventRow = new QHBoxLayout();
+    eventRow->setSpacing(6);
+    eventRow->addWidget(ComboBoxEvents, 1);
+    eventRow->addWidget(MakePlayButton(GroupBox1));
+    grid1->addLayout(eventRow, 0, 1);
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
     row->addWidget(BitBtn1);
@@ -395,6 +400,7 @@ void TForm1::UpdateMemoryInfo() {
     ProgressBar1->setValue(int(working_.UsedSamples()));
     Label3->setText(QStringLiteral("Занято: ") + Seconds(working_.UsedSamples()) + kSeconds +
                     QStringLiteral("    Свободно: ") + Seconds(working_.FreeSamples()) + kSeconds);
+    UpdatePhraseTools();
 }
 
 void TForm1::ComboBoxEventsChange() {
