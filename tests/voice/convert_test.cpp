@@ -37,9 +37,9 @@ TEST(ConvertedLength, RoundsToTheNearestSampleHalvesUp) {
         int rate;
         uint64_t length;
     } cases[] = {
-        {44100, 44100, 8000}, {11025, 22050, 4000}, {1, 44100, 0},     {3, 44100, 1},
-        {11, 88000, 1},       {441, 44100, 80},     {442, 44100, 80},  {443, 44100, 80},
-        {447, 44100, 81},     {8000, 8000, 8000},   {0, 8000, 0},      {3, 48000, 1},
+        {44100, 44100, 8000}, {11025, 22050, 4000}, {1, 44100, 0},    {3, 44100, 1},
+        {11, 88000, 1},       {441, 44100, 80},     {442, 44100, 80}, {443, 44100, 80},
+        {447, 44100, 81},     {8000, 8000, 8000},   {0, 8000, 0},     {3, 48000, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(voice::ConvertedLength(c.frames, c.rate), c.length) << c.frames << " at " << c.rate;
@@ -64,16 +64,10 @@ TEST_P(ConvertFormats, MonoAt8000WithLengthFrequencyAndPeak) {
     const std::string path = dir.File(c.file);
     ASSERT_TRUE(soundfixture::Write(path, c.sound));
     const int64_t frames = soundfixture::FramesRead(path);
-    // Lossless formats read back exactly what was written; a lossy encoder
-    // may pad the end to its frame size, and the phrase is then as long as
-    // what the file holds.
-    if ((c.sound.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV ||
-        (c.sound.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
-        EXPECT_EQ(frames, c.sound.frames);
-    } else {
-        RecordProperty("frames_read", std::to_string(frames));
-    }
-
+    // libsndfile reads back exactly the frames written, the lossy formats
+    // too (Vorbis keeps the count, the MP3 encoder's delay and padding are in
+    // its LAME tag), so the length is checked to the sample for every format.
+    EXPECT_EQ(frames, c.sound.frames);
     const voice::ConvertedPhrase p = voice::ConvertSoundFile(path);
     ASSERT_EQ(p.result, voice::ConvertResult::Converted) << p.detail;
     EXPECT_EQ(p.sourceRate, c.sound.rate);
@@ -87,21 +81,27 @@ TEST_P(ConvertFormats, MonoAt8000WithLengthFrequencyAndPeak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ConvertFormats,
-    testing::Values(
-        FormatCase{"WAV 44.1 kHz 16 bit stereo", "stereo.wav",
-                   {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100, 440, 0.5}},
-        FormatCase{"WAV 22.05 kHz 8 bit mono", "eight.wav",
-                   {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1, 11025 + 3, 1000, 0.7}},
-        FormatCase{"WAV 48 kHz float, 3 channels", "float.wav",
-                   {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 3, 24007, 300, 0.25}},
-        FormatCase{"WAV 8 kHz 16 bit mono, quiet", "same.wav",
-                   {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 4001, 500, 0.05}},
-        FormatCase{"FLAC 48 kHz 24 bit mono", "sine.flac",
-                   {SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1, 14400, 600, 0.5}},
-        FormatCase{"Ogg Vorbis 32 kHz stereo", "sine.ogg",
-                   {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 32000, 2, 16000, 800, 0.5}},
-        FormatCase{"MP3 44.1 kHz mono", "sine.mp3",
-                   {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, 22050, 440, 0.5}}),
+    testing::Values(FormatCase{"WAV 44.1 kHz 16 bit stereo",
+                               "stereo.wav",
+                               {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100, 440, 0.5}},
+                    FormatCase{"WAV 22.05 kHz 8 bit mono",
+                               "eight.wav",
+                               {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1, 11025 + 3, 1000, 0.7}},
+                    FormatCase{"WAV 48 kHz float, 3 channels",
+                               "float.wav",
+                               {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 3, 24007, 300, 0.25}},
+                    FormatCase{"WAV 8 kHz 16 bit mono, quiet",
+                               "same.wav",
+                               {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 4001, 500, 0.05}},
+                    FormatCase{"FLAC 48 kHz 24 bit mono",
+                               "sine.flac",
+                               {SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1, 14400, 600, 0.5}},
+                    FormatCase{"Ogg Vorbis 32 kHz stereo",
+                               "sine.ogg",
+                               {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 32000, 2, 16000, 800, 0.5}},
+                    FormatCase{"MP3 44.1 kHz mono",
+                               "sine.mp3",
+                               {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, 22050, 440, 0.5}}),
     [](const testing::TestParamInfo<FormatCase>& info) {
         std::string n;
         for (const char* p = info.param.file; *p; ++p)
@@ -151,7 +151,8 @@ TEST(ConvertSoundFile, LongFileKeepsOneSampleMoreThanTheMemory) {
     TempDir dir;
     const std::string path = dir.File("long.wav");
     const int64_t frames = int64_t(voice::kSampleCapacity) * 2 + 5000; // 16 kHz
-    ASSERT_TRUE(soundfixture::Write(path, Sound{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, frames, 250, 0.5}));
+    ASSERT_TRUE(
+        soundfixture::Write(path, Sound{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, frames, 250, 0.5}));
     const voice::ConvertedPhrase p = voice::ConvertSoundFile(path);
     ASSERT_EQ(p.result, voice::ConvertResult::Converted);
     EXPECT_EQ(p.fullLength, voice::ConvertedLength(uint64_t(frames), 16000));
