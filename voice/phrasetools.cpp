@@ -9,6 +9,7 @@
 #include "voice/player.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -46,6 +47,8 @@ QPushButton* TForm1::MakePlayButton(QWidget* parent) {
     PlayButton->setObjectName(QStringLiteral("PlayButton"));
     PlayButton->setToolTip(QStringLiteral("Прослушать звуковой фрагмент"));
     PlayButton->setFixedWidth(104);
+    // No taller than the event list beside it, so the rows below stay where they were.
+    PlayButton->setMaximumHeight(ComboBoxEvents->sizeHint().height());
     connect(PlayButton, &QPushButton::clicked, this, &TForm1::PlayPhraseExecute);
     return PlayButton;
 }
