@@ -9,6 +9,7 @@
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
 #include "voice/core/wavimport.h"
+#include "voice/player.h"
 #include "voice/readdata.h"
 #include "voice/readwriteaction.h"
 #include "voice/resources.h"
@@ -53,19 +54,17 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Seconds of n samples with the decimal separator of the user's regional
-// settings.
-QString Seconds(uint32_t samples) {
-    return QString::fromStdString(voice::SecondsText(samples, '.'))
-        .replace(QLatin1Char('.'), QLocale::system().decimalPoint());
-}
-
 // The save dialog's default extension: a name typed without one gets ".vce".
 QString WithVoiceSuffix(const QString& name) {
     return QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".vce") : name;
 }
 
 } // namespace
+
+QString Seconds(uint32_t samples) {
+    return QString::fromStdString(voice::SecondsText(samples, '.'))
+        .replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
 
 TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), ComPort1(port) {
@@ -107,6 +106,8 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
 
 TForm1::~TForm1() {
     StopTransfer();
+    if (player_ != nullptr)
+        player_->Stop();
 }
 
 void TForm1::BuildActions() {

@@ -35,6 +35,10 @@ class TReadData;
 
 inline const QString kTitle = QStringLiteral("Программатор голосовых сообщений");
 
+// Seconds of n samples with the decimal separator of the user's regional
+// settings.
+QString Seconds(uint32_t samples);
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:

@@ -35,11 +35,6 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QString Seconds(uint32_t samples) {
-    return QString::fromStdString(voice::SecondsText(samples, '.'))
-        .replace(QLatin1Char('.'), QLocale::system().decimalPoint());
-}
-
 } // namespace
 
 QPushButton* TForm1::MakePlayButton(QWidget* parent) {

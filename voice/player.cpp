@@ -23,7 +23,7 @@ PhrasePlayer::PhrasePlayer(QObject* parent)
     : QObject(parent), hasDevice([] { return !QMediaDevices::audioOutputs().isEmpty(); }) {}
 
 PhrasePlayer::~PhrasePlayer() {
-    Release();
+    Release(false);
 }
 
 PhrasePlayer::Start PhrasePlayer::Play(const QByteArray& pcm) {
@@ -44,38 +44,45 @@ PhrasePlayer::Start PhrasePlayer::Play(const QByteArray& pcm) {
     buffer_.setData(pcm_);
     if (!buffer_.open(QIODevice::ReadOnly))
         return Start::Failed;
-    sink_ = new QAudioSink(device, format, this);
+    // No parent: the sink is deleted here, while the window is whole (Qt's
+    // sink processes events as it goes), or later from the event loop when
+    // it has ended by itself.
+    sink_ = new QAudioSink(device, format);
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         if (sink_ == nullptr)
             return;
         if (state == QAudio::IdleState) {
             // The buffer has run out: the phrase has been played.
-            Release();
+            Release(true);
             emit Finished();
         } else if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
-            Release();
+            Release(true);
             emit Failed();
         }
     });
     sink_->start(&buffer_);
     if (sink_ != nullptr && sink_->error() != QAudio::NoError) {
-        Release();
+        Release(false);
         return Start::Failed;
     }
     return Start::Playing;
 }
 
 void PhrasePlayer::Stop() {
-    Release();
+    Release(false);
 }
 
-void PhrasePlayer::Release() {
+void PhrasePlayer::Release(bool fromSink) {
     if (sink_ != nullptr) {
         QAudioSink* sink = sink_;
         sink_ = nullptr;
         sink->disconnect(this);
         sink->stop();
-        sink->deleteLater();
+        // A sink is not deleted inside its own signal.
+        if (fromSink)
+            sink->deleteLater();
+        else
+            delete sink;
     }
     buffer_.close();
 }

@@ -34,7 +34,8 @@ class PhrasePlayer : public QObject {
 
     // Plays the PCM from its start, stopping what was playing.
     Start Play(const QByteArray& pcm);
-    // Stops playing; nothing happens when nothing plays.
+    // Stops playing; nothing happens when nothing plays. The window calls it
+    // before it goes, so the sound output is released while it is whole.
     void Stop();
     bool Playing() const { return sink_ != nullptr; }
 
@@ -45,7 +46,7 @@ class PhrasePlayer : public QObject {
     void Failed();
 
   private:
-    void Release();
+    void Release(bool fromSink);
 
     QByteArray pcm_;
     QBuffer buffer_;

@@ -159,6 +159,22 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
     form->SelectEvent(3);
     QVERIFY(!form->Player().Playing());
     QCOMPARE(play->text(), QStringLiteral("Прослушать"));
+
+    // A short phrase plays to its end and the button reads as before.
+    Fill(form->Working(), 3, 800);
+    form->UpdateMemoryInfo();
+    play->click();
+    QCOMPARE(play->text(), QStringLiteral("Стоп"));
+    QTRY_COMPARE_WITH_TIMEOUT(play->text(), QStringLiteral("Прослушать"), 5000);
+    QVERIFY(!form->Player().Playing());
+    QVERIFY(dialogs_.messages.isEmpty());
+
+    // The window goes while a phrase plays: the output is let go first.
+    Fill(form->Working(), 3, 80000);
+    form->UpdateMemoryInfo();
+    play->click();
+    QVERIFY(form->Player().Playing());
+    form.reset();
 }
 
 void PhraseToolsTest::savePhraseWritesTheExportedWav() {

@@ -20,12 +20,12 @@
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTranslator>
-#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QTranslator>
 
 #include <sndfile.h>
 #include <vector>
@@ -93,7 +93,8 @@ void SavePhraseTools(vokalo::TForm1& form, testsupport::ScriptedDialogs& dialogs
         if (SNDFILE* f = sf_open(QFile::encodeName(sound).constData(), SFM_WRITE, &info)) {
             std::vector<float> frames(size_t(44100) * 3 * 2);
             for (size_t i = 0; i < frames.size(); ++i)
-                frames[i] = float(0.3 * std::sin(double(i / 2) * 0.0627) + 0.2 * std::sin(double(i / 2) * 0.094));
+                frames[i] =
+                    float(0.3 * std::sin(double(i / 2) * 0.0627) + 0.2 * std::sin(double(i / 2) * 0.094));
             sf_writef_float(f, frames.data(), 44100 * 3);
             sf_close(f);
         }
