@@ -136,6 +136,13 @@ void PhraseToolsTest::listenFollowsTheSlotAndTellsOfNoDevice() {
     QVERIFY(!form->Player().Playing());
     Action(*form, "PlayPhrase")->trigger();
     QCOMPARE(dialogs_.messages.size(), 2);
+
+    // A sound output that fails while playing: told, and the button reads as before.
+    play->setText(QStringLiteral("Стоп"));
+    emit form->Player().Failed();
+    QCOMPARE(dialogs_.messages.size(), 3);
+    QCOMPARE(dialogs_.messages[2].text, QStringLiteral("Ошибка устройства воспроизведения звука."));
+    QCOMPARE(play->text(), QStringLiteral("Прослушать"));
 }
 
 void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
