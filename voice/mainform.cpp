@@ -9,6 +9,7 @@
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
 #include "voice/core/wavimport.h"
+#include "voice/player.h"
 #include "voice/readdata.h"
 #include "voice/readwriteaction.h"
 #include "voice/resources.h"
@@ -53,19 +54,17 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Seconds of n samples with the decimal separator of the user's regional
-// settings.
-QString Seconds(uint32_t samples) {
-    return QString::fromStdString(voice::SecondsText(samples, '.'))
-        .replace(QLatin1Char('.'), QLocale::system().decimalPoint());
-}
-
 // The save dialog's default extension: a name typed without one gets ".vce".
 QString WithVoiceSuffix(const QString& name) {
     return QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".vce") : name;
 }
 
 } // namespace
+
+QString Seconds(uint32_t samples) {
+    return QString::fromStdString(voice::SecondsText(samples, '.'))
+        .replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
 
 TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), ComPort1(port) {
@@ -85,6 +84,7 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     BuildToolBar();
     BuildClientArea();
     BuildStatusBar();
+    BuildPhraseTools();
     // The event list changes only when it has the focus, never under a
     // resting pointer.
     gui::GuardWheel(this);
@@ -106,6 +106,8 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
 
 TForm1::~TForm1() {
     StopTransfer();
+    if (player_ != nullptr)
+        player_->Stop();
 }
 
 void TForm1::BuildActions() {
@@ -250,7 +252,11 @@ void TForm1::BuildClientArea() {
     for (QPushButton* b : {BitBtn1, BitBtn2})
         b->setFixedWidth(84);
     grid1->addWidget(Label1, 0, 0);
-    grid1->addWidget(ComboBoxEvents, 0, 1);
+    auto* eventRow = new QHBoxLayout();
+    eventRow->setSpacing(6);
+    eventRow->addWidget(ComboBoxEvents, 1);
+    eventRow->addWidget(MakePlayButton(GroupBox1));
+    grid1->addLayout(eventRow, 0, 1);
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
     row->addWidget(BitBtn1);
@@ -395,6 +401,7 @@ void TForm1::UpdateMemoryInfo() {
     ProgressBar1->setValue(int(working_.UsedSamples()));
     Label3->setText(QStringLiteral("Занято: ") + Seconds(working_.UsedSamples()) + kSeconds +
                     QStringLiteral("    Свободно: ") + Seconds(working_.FreeSamples()) + kSeconds);
+    UpdatePhraseTools();
 }
 
 void TForm1::ComboBoxEventsChange() {

@@ -29,10 +29,15 @@ class QToolButton;
 
 namespace vokalo {
 
+class PhrasePlayer;
 class TFormReadWriteAtion;
 class TReadData;
 
 inline const QString kTitle = QStringLiteral("Программатор голосовых сообщений");
+
+// Seconds of n samples with the decimal separator of the user's regional
+// settings.
+QString Seconds(uint32_t samples);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -76,6 +81,9 @@ class TForm1 : public QMainWindow {
     // Set by Timer1Timer; the transfer waits for it before closing its dialog.
     std::atomic<bool> transferHoldElapsed{false};
 
+    // Listening to, saving and converting phrases (phrasetools.cpp).
+    PhrasePlayer& Player() { return *player_; }
+
   signals:
     // The window has closed and written its working files.
     void Closed();
@@ -93,6 +101,9 @@ class TForm1 : public QMainWindow {
     void ProgrammExecute();
     void ReadConfExecute();
     void CompareConfExecute();
+    void PlayPhraseExecute();
+    void SavePhraseExecute();
+    void ImportConvertedExecute();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,6 +134,10 @@ class TForm1 : public QMainWindow {
     // Closing during a run: stop it between two chunks and wait for it.
     void StopTransfer();
     QString WorkFile(const char* name) const;
+    // The phrase menu and the listen button (phrasetools.cpp).
+    QPushButton* MakePlayButton(QWidget* parent);
+    void BuildPhraseTools();
+    void UpdatePhraseTools();
 
     gui::UserDialogs& dialogs_;
     gktlink::Port& ComPort1;
@@ -158,6 +173,12 @@ class TForm1 : public QMainWindow {
     QAction* ReadConf = nullptr;
     QAction* CompareConf = nullptr;
     QAction* Abaut = nullptr;
+
+    PhrasePlayer* player_ = nullptr;
+    QPushButton* PlayButton = nullptr;
+    QAction* PlayPhrase = nullptr;
+    QAction* SavePhrase = nullptr;
+    QAction* ImportConverted = nullptr;
 };
 
 } // namespace vokalo

@@ -90,4 +90,54 @@ for n in 1 2; do "$gkt" vce new "$long" 2> err.txt; check "255-byte name saved (
 check "no temporary left" '[ "$(ls | grep -c tmp)" = 0 ]'
 "$gkt" vce --help | grep -q "gkt vce export"; check "help" '[ $? -eq 0 ]'
 "$gkt" vce bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
+
+# The converting import: any rate, width and channel count.
+python3 - <<'PY'
+import math, struct, wave
+def sine(name, rate, width, channels, n, freq):
+    w = wave.open(name, 'wb'); w.setnchannels(channels); w.setsampwidth(width); w.setframerate(rate)
+    frames = bytearray()
+    for i in range(n):
+        v = 0.5 * math.sin(2 * math.pi * freq * i / rate)
+        one = struct.pack('<h', int(v * 32767)) if width == 2 else bytes([int(128 + v * 127)])
+        frames += one * channels
+    w.writeframes(bytes(frames)); w.close()
+sine('cd.wav', 44100, 2, 2, 44100, 440)   # 1 s -> 8000 samples
+sine('low.wav', 22050, 1, 1, 11027, 1000) # 11027 * 8000 / 22050 = 4000.7 -> 4001
+open('words.mp3', 'w').write('not a sound file\n')
+PY
+"$gkt" vce new c.vce
+"$gkt" vce import --convert c.vce 7 cd.wav > out.txt; check "convert exits 0" '[ $? -eq 0 ]'
+check "convert tells rate, channels, length and share" \
+  'grep -qx "cd.wav: 44100 Hz, 2 channel(s) -> 8000 Hz mono, 1 Сек., 0.7% of the free memory" out.txt'
+check "convert stores 8000 samples" 'grep -qx "8000 samples, 1 Сек." out.txt'
+"$gkt" vce import --convert c.vce 8 low.wav > out.txt; check "8-bit 22.05 kHz converts" '[ $? -eq 0 ]'
+check "length rounded to the nearest sample" 'grep -qx "4001 samples, 0.5001 Сек." out.txt'
+"$gkt" vce export c.vce 7 cd-out.wav && "$gkt" vce export c.vce 8 low-out.wav
+python3 - <<'PY' > freq.txt
+import struct
+def freq(name):
+    b = open(name, 'rb').read(); i = b.index(b'data'); n = struct.unpack('<I', b[i + 4:i + 8])[0]
+    s = struct.unpack('<%dh' % (n // 2), b[i + 8:i + 8 + n])
+    s = s[len(s) // 8:len(s) - len(s) // 8]
+    z = [k for k in range(1, len(s)) if (s[k - 1] < 0) != (s[k] < 0)]
+    return (len(z) - 1) / 2 * 8000 / (z[-1] - z[0])
+print('%d %d' % (round(freq('cd-out.wav')), round(freq('low-out.wav'))))
+PY
+check "frequencies kept ($(cat freq.txt))" '[ "$(cat freq.txt)" = "440 1000" ]'
+cp c.vce before.vce
+"$gkt" vce import --convert c.vce 9 words.mp3 2> err.txt; check "unreadable exits 2" '[ $? -eq 2 ]'
+check "unreadable message" 'grep -q "Не удалось прочитать звуковой файл." err.txt'
+check "unreadable leaves the file" 'cmp -s c.vce before.vce'
+"$gkt" vce import --convert c.vce 9 nothing.wav 2> err.txt; check "missing sound exits 2" '[ $? -eq 2 ]'
+check "missing sound message" 'grep -q "Невозможно открыть файл" err.txt'
+check "missing sound leaves the file" 'cmp -s c.vce before.vce'
+cp full.vce full2.vce
+"$gkt" vce import --convert full2.vce 9 cd.wav > out.txt 2> err.txt; check "convert into a full memory exits 1" '[ $? -eq 1 ]'
+check "full memory file unchanged" 'cmp -s full.vce full2.vce'
+check "full memory message" 'grep -q "Использовано 100% памяти." err.txt'
+"$gkt" vce delete c.vce 7 && "$gkt" vce import c.vce 7 long.wav > /dev/null 2>&1
+"$gkt" vce import --convert c.vce 8 cd.wav > out.txt 2> err.txt; check "convert cut exits 0" '[ $? -eq 0 ]'
+check "convert cut announced" 'grep -q "Фрагмент будет урезан." err.txt'
+"$gkt" vce --help | grep -q "gkt vce import --convert"; check "help tells --convert" '[ $? -eq 0 ]'
 exit $fail

@@ -11,6 +11,7 @@
 #include "voice/comportsetup.h"
 #include "voice/core/voicetransfer.h"
 #include "voice/mainform.h"
+#include "voice/player.h"
 #include "voice/readwriteaction.h"
 
 #include <QApplication>
@@ -19,9 +20,15 @@
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
 #include <QTranslator>
+
+#include <sndfile.h>
+#include <vector>
 
 #include <cmath>
 #include <cstdio>
@@ -41,6 +48,70 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t samples) {
     bank.ClearSlot(uint8_t(slot));
     for (uint32_t i = 0; i < samples; ++i)
         bank.AddSample(uint8_t(slot), int16_t(8000 * std::sin(i * 0.05)));
+}
+
+// The phrase tools: the phrase menu, the listen button while a phrase plays,
+// and the boxes of the converting import and of a missing sound device, each
+// with the text the window gave the scripted dialogs.
+void SavePhraseTools(vokalo::TForm1& form, testsupport::ScriptedDialogs& dialogs, const QString& folder,
+                     const QString& work) {
+    auto box = [&](const QString& name) {
+        const auto& m = dialogs.messages.last();
+        QMessageBox shown(m.icon, m.caption, m.text, m.buttons, &form);
+        Save(shown, folder + name);
+        shown.reject();
+    };
+    form.SelectEvent(3);
+    form.UpdateMemoryInfo();
+    if (auto* menu = form.findChild<QMenu*>(QStringLiteral("MenuPhrase"))) {
+        form.show();
+        QApplication::processEvents();
+        menu->popup(form.mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        Save(*menu, folder + QStringLiteral("/vokalo-phrase-menu.png"));
+        menu->hide();
+    }
+    // The button as it reads while the phrase plays.
+    if (auto* play = form.findChild<QPushButton*>(QStringLiteral("PlayButton"))) {
+        play->setText(QStringLiteral("Стоп"));
+        play->setIcon(play->style()->standardIcon(QStyle::SP_MediaStop));
+        Save(form, folder + QStringLiteral("/vokalo-playing.png"));
+        play->setText(QStringLiteral("Прослушать"));
+        play->setIcon(play->style()->standardIcon(QStyle::SP_MediaPlay));
+    }
+    form.Player().hasDevice = [] { return false; };
+    form.PlayPhraseExecute();
+    box(QStringLiteral("/vokalo-no-device.png"));
+
+    const QString sound = work + QStringLiteral("/song.wav");
+    {
+        // Three seconds of a 44.1 kHz stereo chord.
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        if (SNDFILE* f = sf_open(QFile::encodeName(sound).constData(), SFM_WRITE, &info)) {
+            std::vector<float> frames(size_t(44100) * 3 * 2);
+            for (size_t i = 0; i < frames.size(); ++i)
+                frames[i] =
+                    float(0.3 * std::sin(double(i / 2) * 0.0627) + 0.2 * std::sin(double(i / 2) * 0.094));
+            sf_writef_float(f, frames.data(), 44100 * 3);
+            sf_close(f);
+        }
+    }
+    form.SelectEvent(5);
+    dialogs.fileAnswers << sound;
+    dialogs.buttonAnswers << QMessageBox::No;
+    form.ImportConvertedExecute();
+    box(QStringLiteral("/vokalo-convert-question.png"));
+    const QString words = work + QStringLiteral("/words.mp3");
+    QFile text(words);
+    if (text.open(QIODevice::WriteOnly))
+        text.write("no sound\n");
+    text.close();
+    dialogs.fileAnswers << words;
+    form.ImportConvertedExecute();
+    box(QStringLiteral("/vokalo-convert-refused.png"));
 }
 
 } // namespace
@@ -103,6 +174,7 @@ int main(int argc, char** argv) {
 
     vokalo::TAboutBox about(&form);
     Save(about, folder + QStringLiteral("/vokalo-about.png"));
+    SavePhraseTools(form, dialogs, folder, work);
     form.close();
     return 0;
 }

@@ -293,6 +293,8 @@ void VokaloWindowTest::frameHasTitleSizeToolBarMenusAndPanels() {
              QStringList({
                  QStringLiteral("Файл: Очистить память | Открыть файл голосовых сообщений... | "
                                 "Сохранить голосовые сообщения в файл... | - | Закрыть          Alt+F4"),
+                 QStringLiteral("Фрагмент: Импорт с преобразованием... | - | "
+                                "Прослушать | Сохранить фрагмент..."),
                  QStringLiteral("Настройка: COM порт..."),
                  QStringLiteral("Контроллер: Программировать | Считать | Сравнить"),
                  QStringLiteral("?: О программе..."),

@@ -1,16 +1,17 @@
 // gkt vce: voice files; gkt voice-program, voice-read, voice-compare: the
 // controller's voice memory.
 
-#include "common/savefile.h"
 #include "link/serialport.h"
 #include "link/tracingport.h"
 #include "tools/gkt/console.h"
 #include "tools/gkt/interrupt.h"
+#include "voice/core/convert.h"
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
 #include "voice/core/voicetransfer.h"
 #include "voice/core/wavimport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -26,6 +27,11 @@ const char* const kVceHelp =
     "  gkt vce import FILE EVENT WAV     put a WAV file (PCM 8000 Hz, 16 bit, mono)\n"
     "                                    into the event's slot; a phrase longer than\n"
     "                                    the free memory is cut, with a warning\n"
+    "  gkt vce import --convert FILE EVENT SOUND\n"
+    "                                    convert any sound file (WAV of any rate,\n"
+    "                                    width and channels, FLAC, Ogg, MP3) to\n"
+    "                                    8000 Hz mono, peak at 0.9 of full scale,\n"
+    "                                    then import it as above\n"
     "  gkt vce delete FILE EVENT         empty the event's slot\n"
     "  gkt vce export FILE EVENT OUT.wav decode the event's phrase to a WAV file\n"
     "                                    (PCM 8000 Hz, 16 bit, mono) to listen to\n"
@@ -112,6 +118,39 @@ int Import(const std::string& file, uint8_t slot, const std::string& wav) {
     return 0;
 }
 
+// The converting import: the phrase's length and its share of the free
+// memory are printed before it is stored as a WAV import stores it.
+int ImportConverted(const std::string& file, uint8_t slot, const std::string& sound) {
+    voice::VoiceBank bank;
+    if (!Load(file, bank))
+        return 2;
+    const voice::ConvertedPhrase phrase = voice::ConvertSoundFile(sound);
+    if (phrase.result != voice::ConvertResult::Converted) {
+        std::fprintf(stderr, "gkt: %s: %s%s%s\n", sound.c_str(), voice::ConvertMessage(phrase.result),
+                     phrase.detail.empty() ? "" : "\n", phrase.detail.c_str());
+        return 2;
+    }
+    const uint32_t free = voice::FreeForSlot(bank, slot);
+    std::printf(
+        "%s: %d Hz, %d channel(s) -> 8000 Hz mono, %s Сек.", sound.c_str(), phrase.sourceRate,
+        phrase.sourceChannels,
+        voice::SecondsText(uint32_t(std::min<uint64_t>(phrase.fullLength, voice::kSampleCapacity))).c_str());
+    if (free > 0)
+        std::printf(", %.1f%% of the free memory", 100.0 * double(phrase.fullLength) / free);
+    std::printf("\n");
+    std::fflush(stdout);
+    const voice::WavImport r = voice::StoreConverted(
+        bank, slot, phrase.pcm, [] { std::fprintf(stderr, "gkt: %s\n", voice::text::kTruncated); });
+    if (r.result != voice::WavResult::Loaded) {
+        std::fprintf(stderr, "gkt: %s: %s\n", sound.c_str(), voice::WavMessage(r.result));
+        return r.result == voice::WavResult::MemoryFull ? 1 : 2;
+    }
+    if (!Save(file, bank))
+        return 2;
+    std::printf("%u samples, %s Сек.\n", r.samples, voice::SecondsText(r.samples).c_str());
+    return 0;
+}
+
 } // namespace
 
 int VceCommand(const Args& args) {
@@ -136,6 +175,11 @@ int VceCommand(const Args& args) {
         voice::VoiceBank bank;
         return Load(args[1], bank) ? Info(bank) : 2;
     }
+    if (sub == "import" && args.size() == 5 && args[1] == "--convert") {
+        if (!ParseEvent(args[3], slot))
+            return 2;
+        return ImportConverted(args[2], slot, args[4]);
+    }
     if (sub == "import" && args.size() == 4) {
         if (!ParseEvent(args[2], slot))
             return 2;
@@ -152,9 +196,7 @@ int VceCommand(const Args& args) {
         voice::VoiceBank bank;
         if (!ParseEvent(args[2], slot) || !Load(args[1], bank))
             return 2;
-        const auto& s = bank.Slots[slot];
-        if (!savefile::WriteWhole(args[3],
-                                  voice::WavFileBytes(voice::DecodePhrase(s.Data.data(), s.Count)))) {
+        if (!voice::ExportPhraseWav(bank.Slots[slot], args[3])) {
             std::fprintf(stderr, "gkt: %s: %s\n", args[3].c_str(), voice::text::kCannotSave);
             return 2;
         }
