@@ -181,6 +181,7 @@ void TForm1::BuildMenus() {
     controller->addAction(Programm);
     controller->addAction(ReadConf);
     controller->addAction(CompareConf);
+    BuildExtraActions(file, controller);
     QMenu* help = bar->addMenu(QStringLiteral("?"));
     help->setObjectName(QStringLiteral("MenuHelp"));
     help->addAction(Abaut);
@@ -619,6 +620,10 @@ void TForm1::FileOpen1Execute() {
     const QString name = dialogs_.OpenFileName(this, kOpenCaption, FileFolder(), kFileFilter);
     if (name.isEmpty())
         return;
+    OpenConfigurationFile(name);
+}
+
+void TForm1::OpenConfigurationFile(const QString& name) {
     // The image is replaced only by a whole, valid file.
     switch (LoadConfiguration(name)) {
     case config::kCntOk:
@@ -720,6 +725,9 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
 
     if (mode == gktlink::TransferMode::Read)
         ShowPage(SelectedIndex());
+    thread->Abandon();
+    thread->wait();
+    TransferFinished(mode, *thread);
     thread.reset(); // waits for the thread's end
     readData_ = nullptr;
     FormReadWriteAtion = nullptr;

@@ -151,6 +151,7 @@ void TForm1::BuildMenus() {
     file->addAction(FileNew1);
     file->addAction(FileOpen1);
     file->addAction(FileSave1);
+    file->addAction(HistoryAction());
     file->addSeparator();
     file->addAction(N7);
     QMenu* settings = bar->addMenu(QStringLiteral("Настройка"));
@@ -433,6 +434,11 @@ void TForm1::FileOpen1Execute() {
     const QString path = dialogs_.OpenFileName(this, caption, QString(), kVoiceFilter);
     if (path.isEmpty())
         return;
+    OpenVoiceFile(path);
+}
+
+void TForm1::OpenVoiceFile(const QString& path) {
+    const QString caption = Text(voice::text::kVoiceOpenCaption);
     const QString full = QFileInfo(path).absoluteFilePath();
     switch (LoadVoiceFile(full)) {
     case 0:
@@ -539,6 +545,7 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     thread.start();
     dialog->exec();
     thread.wait();
+    RecordHistory(mode, thread.Result());
     transfer_ = nullptr;
     transferControls_ = nullptr;
     // After a read that failed or was cancelled the working image still

@@ -145,7 +145,7 @@ config::ConfigImage UnusualImage() {
 
 QString Diff(const config::ConfigImage& a, const config::ConfigImage& b) {
     QString text;
-    for (const auto& d : config::DiffImages(a, b))
+    for (const auto& d : config::Differences(a, b))
         text += QString::fromStdString(d.name + " " + d.a + " -> " + d.b + "; ");
     return text;
 }

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: gkt [--port PORT] [--trace FILE] COMMAND [ARGS]\n"
+    "Usage: gkt [--port PORT] [--trace FILE] [--no-history] COMMAND [ARGS]\n"
     "\n"
     "Configuration files (.cnt):\n"
     "  gkt cnt new FILE          write the factory configuration\n"
@@ -29,6 +29,10 @@ const char* const kUsage =
     "\n"
     "PORT is a device path (/dev/ttyUSB0, /dev/pts/3) or COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7).\n"
     "--trace FILE writes every character sent and received, time-stamped, in hexadecimal.\n"
+    "\n"
+    "History:\n"
+    "  gkt history [cnt|vce]      the copies successful transfers kept, newest first;\n"
+    "                            --no-history keeps none of this run\n"
     "\n"
     "Ctrl-C or SIGTERM stops a controller transfer between two exchanges; a second\n"
     "one ends gkt at once.\n"
@@ -86,6 +90,9 @@ int Run(int argc, char** argv) {
         } else if (opt.rfind("--trace=", 0) == 0) {
             options.trace = opt.substr(8);
             ++i;
+        } else if (opt == "--no-history") {
+            options.noHistory = true;
+            ++i;
         } else if (opt == "--port" || opt == "--trace") {
             std::fprintf(stderr, "gkt: %s needs a value\n\n%s", opt.c_str(), kUsage);
             return 2;
@@ -104,6 +111,8 @@ int Run(int argc, char** argv) {
         return gkt::CntCommand(rest);
     if (command == "vce")
         return gkt::VceCommand(rest);
+    if (command == "history")
+        return gkt::HistoryCommand(rest);
     if (gkt::IsLinkCommand(command))
         return gkt::LinkCommand(options, command, rest);
     if (gkt::IsVoiceLinkCommand(command))
