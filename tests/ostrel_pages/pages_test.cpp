@@ -2,6 +2,7 @@
 // the image, the list and field conversions of every page, and the page
 // controls with behaviour of their own.
 
+#include "configurator/core/difference.h"
 #include "configurator/core/eeprom.h"
 #include "configurator/core/exteeprom.h"
 #include "configurator/core/fieldtext.h"
