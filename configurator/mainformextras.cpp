@@ -35,7 +35,7 @@ history::Operation OperationOf(gktlink::TransferMode mode) {
 void TForm1::BuildExtraActions(QMenu* file, QMenu* controller) {
     History1 = new QAction(QStringLiteral("История..."), this);
     History1->setObjectName(QStringLiteral("History1"));
-    History1->setStatusTip(QStringLiteral("Конфигурации, записанные в контроллер и считанные из него"));
+    History1->setToolTip(QStringLiteral("Конфигурации, записанные в контроллер и считанные из него"));
     connect(History1, &QAction::triggered, this, &TForm1::HistoryExecute);
     // After the file actions, before the separator and Закрыть.
     const QList<QAction*> actions = file->actions();
@@ -44,7 +44,7 @@ void TForm1::BuildExtraActions(QMenu* file, QMenu* controller) {
 
     Differences1 = new QAction(QStringLiteral("Различия с контроллером..."), this);
     Differences1->setObjectName(QStringLiteral("Differences1"));
-    Differences1->setStatusTip(
+    Differences1->setToolTip(
         QStringLiteral("Поля, в которых текущая конфигурация отличается от конфигурации контроллера"));
     Differences1->setEnabled(false);
     connect(Differences1, &QAction::triggered, this, &TForm1::DifferencesExecute);

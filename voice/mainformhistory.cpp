@@ -16,7 +16,7 @@ QAction* TForm1::HistoryAction() {
     if (History1 == nullptr) {
         History1 = new QAction(QStringLiteral("История..."), this);
         History1->setObjectName(QStringLiteral("History1"));
-        History1->setStatusTip(
+        History1->setToolTip(
             QStringLiteral("Голосовые сообщения, записанные в контроллер и считанные из него"));
         connect(History1, &QAction::triggered, this, &TForm1::HistoryExecute);
     }
