@@ -16,22 +16,6 @@
 
 namespace ostrel {
 
-namespace {
-
-history::Operation OperationOf(gktlink::TransferMode mode) {
-    switch (mode) {
-    case gktlink::TransferMode::Program:
-        return history::Operation::Program;
-    case gktlink::TransferMode::Compare:
-        return history::Operation::Compare;
-    case gktlink::TransferMode::Read:
-        break;
-    }
-    return history::Operation::Read;
-}
-
-} // namespace
-
 void TForm1::BuildExtraActions(QMenu* file, QMenu* controller) {
     History1 = new QAction(QStringLiteral("История..."), this);
     History1->setObjectName(QStringLiteral("History1"));
@@ -69,8 +53,8 @@ void TForm1::TransferFinished(gktlink::TransferMode mode, const TReadData& run) 
     // What was written, or what was read; a history that cannot be written
     // never spoils the run.
     const config::ConfigImage& copy = mode == gktlink::TransferMode::Program ? image_ : read.image;
-    history::Record(history::Kind::Configuration, OperationOf(mode), StatusPanelText(2).toStdString(),
-                    portName_, config::CntFileBytes(copy));
+    history::Record(history::Kind::Configuration, gui::HistoryOperation(mode),
+                    StatusPanelText(2).toStdString(), portName_, config::CntFileBytes(copy));
 }
 
 void TForm1::DifferencesExecute() {

@@ -22,6 +22,18 @@ QString SizeText(uint64_t bytes) {
 
 } // namespace
 
+history::Operation HistoryOperation(gktlink::TransferMode mode) {
+    switch (mode) {
+    case gktlink::TransferMode::Program:
+        return history::Operation::Program;
+    case gktlink::TransferMode::Compare:
+        return history::Operation::Compare;
+    case gktlink::TransferMode::Read:
+        break;
+    }
+    return history::Operation::Read;
+}
+
 QString HistoryDialog::OperationText(history::Operation operation) {
     const std::string_view text = history::OperationText(operation);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));

@@ -5,6 +5,7 @@
 // then opens it as it opens any file.
 
 #include "common/history.h"
+#include "link/transfer.h"
 
 #include <QDialog>
 
@@ -16,6 +17,9 @@ class QPushButton;
 class QTreeWidget;
 
 namespace gui {
+
+// The history's operation of a transfer mode.
+history::Operation HistoryOperation(gktlink::TransferMode mode);
 
 class HistoryDialog : public QDialog {
     Q_OBJECT

@@ -26,16 +26,11 @@ QAction* TForm1::HistoryAction() {
 void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome) {
     if (outcome != gktlink::TransferOutcome::Success)
         return;
-    history::Operation operation = history::Operation::Read;
-    if (mode == gktlink::TransferMode::Program)
-        operation = history::Operation::Program;
-    else if (mode == gktlink::TransferMode::Compare)
-        operation = history::Operation::Compare;
     // What was written, or what was read; a history that cannot be written
     // never spoils the run.
     const voice::VoiceBank& copy = mode == gktlink::TransferMode::Program ? working_ : receive_;
-    history::Record(history::Kind::Voice, operation, StatusPanelText(2).toStdString(), portName_,
-                    voice::VoiceFileBytes(copy.Image));
+    history::Record(history::Kind::Voice, gui::HistoryOperation(mode), StatusPanelText(2).toStdString(),
+                    portName_, voice::VoiceFileBytes(copy.Image));
 }
 
 void TForm1::HistoryExecute() {
