@@ -44,6 +44,17 @@ stop_sim
 check "failed read exits 1" '[ $rc -eq 1 ]'
 check "failed read keeps nothing" '[ "$(copies .cnt)" = 2 ]'
 
+# A read stopped by SIGTERM (paced, so it is still running): no copy.
+start_sim --memory1 m1.bin --memory2 m2.bin --pace
+"$gkt" --port ./port read e.cnt > /dev/null 2>&1 &
+gktpid=$!
+sleep 1
+kill -TERM "$gktpid"
+wait "$gktpid"; rc=$?
+stop_sim
+check "interrupted read exits 143" '[ $rc -eq 143 ]'
+check "interrupted read keeps nothing" '[ "$(copies .cnt)" = 2 ]'
+
 "$gkt" history > list.txt; rc=$?
 check "history exits 0" '[ $rc -eq 0 ]'
 check "history lists both, newest first" '[ "$(wc -l < list.txt)" = 2 ] && head -1 list.txt | grep -q "Чтение" && tail -1 list.txt | grep -q "Программирование"'
