@@ -181,6 +181,7 @@ void TForm1::BuildMenus() {
     controller->addAction(Programm);
     controller->addAction(ReadConf);
     controller->addAction(CompareConf);
+    BuildExtraActions(file, controller);
     QMenu* help = bar->addMenu(QStringLiteral("?"));
     help->setObjectName(QStringLiteral("MenuHelp"));
     help->addAction(Abaut);
@@ -734,6 +735,9 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
 
     if (mode == gktlink::TransferMode::Read)
         ShowPage(SelectedIndex());
+    thread->Abandon();
+    thread->wait();
+    TransferFinished(mode, *thread);
     thread.reset(); // waits for the thread's end
     readData_ = nullptr;
     FormReadWriteAtion = nullptr;

@@ -5,6 +5,7 @@
 // "DORIzuv.cfg".
 
 #include "configurator/core/block.h"
+#include "configurator/core/difference.h"
 #include "configurator/core/pagetable.h"
 #include "configurator/mainpanelcontrol.h"
 #include "configurator/pages/pages.h"
@@ -20,17 +21,20 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class QStackedLayout;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace gui {
+class HistoryDialog;
 class StatusPanels;
 }
 
 namespace ostrel {
 
+class TDifferencesDialog;
 class TFormReadWriteAtion;
 class TReadData;
 
@@ -119,6 +123,13 @@ class TForm1 : public QMainWindow {
     void ProgrammExecute();
     void ReadConfExecute();
     void CompareConfExecute();
+    // The differences with the controller and the history (mainformextras.cpp).
+    void DifferencesExecute();
+    void HistoryExecute();
+
+  public:
+    // What the last transfer read from the controller; empty before one did.
+    const config::ControllerImage& ControllerConfiguration() const { return controller_; }
 
   signals:
     // The window has closed and saved; the program ends now.
@@ -126,6 +137,9 @@ class TForm1 : public QMainWindow {
     // A transfer's progress dialog is about to be shown (before its first
     // status text).
     void TransferDialogOpened(ostrel::TFormReadWriteAtion* dialog);
+    // The differences or history dialog is about to be shown.
+    void DifferencesDialogOpened(ostrel::TDifferencesDialog* dialog);
+    void HistoryDialogOpened(gui::HistoryDialog* dialog);
 
   protected:
     // Opens ComPort1 with portName_; true when it is open afterwards. An
@@ -175,6 +189,10 @@ class TForm1 : public QMainWindow {
     // The three controller actions: one run of the transfer thread with its
     // progress dialog.
     void RunTransfer(QAction* action, gktlink::TransferMode mode);
+    // After a run: keeps what it read from the controller and a copy in the
+    // history (mainformextras.cpp).
+    void BuildExtraActions(QMenu* file, QMenu* controller);
+    void TransferFinished(gktlink::TransferMode mode, const TReadData& run);
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;
 
@@ -212,6 +230,9 @@ class TForm1 : public QMainWindow {
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
+    config::ControllerImage controller_;
+    QAction* Differences1 = nullptr;
+    QAction* History1 = nullptr;
     QAction* FileNew1 = nullptr;
     QAction* FileOpen1 = nullptr;
     QAction* FileSave1 = nullptr;

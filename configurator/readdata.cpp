@@ -43,7 +43,8 @@ void TReadData::run() {
     if (!WaitFor([] { return FormReadWriteAtion.load() != nullptr; }))
         return;
     TFormReadWriteAtion* dialog = FormReadWriteAtion.load();
-    outcome_ = config::RunConfigurationTransfer(TransferMode, image_, port_, dialog->Status(), cancel_);
+    outcome_ = config::RunConfigurationTransfer(TransferMode, image_, port_, dialog->Status(), cancel_,
+                                                &controllerRead_);
 
     // The last message stays on screen for the hold, timed from here; a run
     // stopped because the window closes has no message to hold.

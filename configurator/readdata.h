@@ -10,6 +10,7 @@
 // (it is closing).
 
 #include "configurator/core/block.h"
+#include "configurator/core/difference.h"
 #include "link/port.h"
 #include "link/transfer.h"
 
@@ -42,6 +43,8 @@ class TReadData : public QThread {
 
     // Valid once the thread has ended.
     gktlink::TransferOutcome Outcome() const { return outcome_; }
+    // What the run read from the controller; valid once the thread has ended.
+    const config::ControllerImage& ControllerRead() const { return controllerRead_; }
 
   signals:
     // Emitted on the transfer thread, received on the window's thread: start
@@ -62,6 +65,7 @@ class TReadData : public QThread {
     std::atomic<bool>& holdElapsed_;
     const gktlink::CancelToken& cancel_;
     gktlink::TransferOutcome outcome_ = gktlink::TransferOutcome::Cancelled;
+    config::ControllerImage controllerRead_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -153,6 +153,7 @@ void TForm1::BuildMenus() {
     file->addAction(FileNew1);
     file->addAction(FileOpen1);
     file->addAction(FileSave1);
+    file->addAction(HistoryAction());
     file->addSeparator();
     file->addAction(N7);
     QMenu* settings = bar->addMenu(QStringLiteral("Настройка"));
@@ -560,6 +561,7 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     thread.start();
     dialog->exec();
     thread.wait();
+    RecordHistory(mode, thread.Result());
     transfer_ = nullptr;
     transferControls_ = nullptr;
     // After a read that failed or was cancelled the working image still

@@ -19,6 +19,7 @@
 #include <string>
 
 class QAction;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
+
+namespace gui {
+class HistoryDialog;
+}
 
 namespace vokalo {
 
@@ -87,6 +92,8 @@ class TForm1 : public QMainWindow {
   signals:
     // The window has closed and written its working files.
     void Closed();
+    // The history dialog is about to be shown.
+    void HistoryDialogOpened(gui::HistoryDialog* dialog);
 
   public slots:
     void ComboBoxEventsChange();
@@ -104,6 +111,8 @@ class TForm1 : public QMainWindow {
     void PlayPhraseExecute();
     void SavePhraseExecute();
     void ImportConvertedExecute();
+    // The history of the transfers (mainformhistory.cpp).
+    void HistoryExecute();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,7 +122,6 @@ class TForm1 : public QMainWindow {
 
   private:
     friend class TFormCOMPortSetup;
-    void OpenVoiceFile(const QString& path);
 
     void BuildActions();
     void BuildMenus();
@@ -128,6 +136,12 @@ class TForm1 : public QMainWindow {
     // The port panel: the port's name when it is open, "NC" otherwise.
     void ShowPortPanel();
     void RunTransfer(gktlink::TransferMode mode, QAction* action);
+    // The history: its menu item, and after a successful run a copy of what
+    // was written or read (mainformhistory.cpp).
+    QAction* HistoryAction();
+    void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome);
+    // The open action's load of a chosen file.
+    void OpenVoiceFile(const QString& path);
     // On the transfer thread, after the final message: the hold, then the
     // dialog closes and the window repaints.
     void EndTransferRun(TFormReadWriteAtion* dialog);
@@ -179,6 +193,7 @@ class TForm1 : public QMainWindow {
     QAction* PlayPhrase = nullptr;
     QAction* SavePhrase = nullptr;
     QAction* ImportConverted = nullptr;
+    QAction* History1 = nullptr;
 };
 
 } // namespace vokalo

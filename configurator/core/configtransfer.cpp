@@ -28,7 +28,7 @@ TransferOutcome Failure(LinkResult r) {
 
 TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, gktlink::Port& port,
                                          gktlink::TransferStatus& status,
-                                         const gktlink::CancelToken& cancel) {
+                                         const gktlink::CancelToken& cancel, ControllerImage* read) {
     auto say = [&](const std::string& text, StatusColour colour = StatusColour::Normal) {
         status.SetStatus(text, colour);
     };
@@ -49,6 +49,8 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
 
     ConfigImage received;
     ClearAll(received);
+    if (read != nullptr)
+        *read = ControllerImage{};
     for (size_t k = 0; k < kBlocks.size(); ++k) {
         const BlockInfo& block = kBlocks[k];
         if (mode == TransferMode::Program) {
@@ -69,6 +71,10 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
                 : gktlink::ReadMemory2(port, block.address, kBlockSize, destination, status, cancel);
         if (r != LinkResult::Ok)
             return Failure(r);
+        if (read != nullptr) {
+            std::memcpy(BlockBytes(read->image, block.kind), destination, kBlockSize);
+            read->blocks[k] = true;
+        }
         if (mode == TransferMode::Read)
             continue;
         // The controller keeps its own value in this byte; it never counts.

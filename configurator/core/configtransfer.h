@@ -9,6 +9,7 @@
 // (Modemeeprom::ClearConnectionTypes), as the program action does.
 
 #include "configurator/core/block.h"
+#include "configurator/core/difference.h"
 #include "link/port.h"
 #include "link/transfer.h"
 #include "link/transferstatus.h"
@@ -22,9 +23,14 @@ namespace config {
 // (the window is closing, gkt got SIGINT) with no final message.
 // Outcomes: Success, PortNotOpen, LinkFailed, Mismatch (program), Different
 // (compare), Cancelled.
+// read, when given, receives the blocks read from the controller (read back
+// after programming), each marked once it was read whole; a compare that
+// stops at a differing block holds the blocks up to that one. The
+// controller's own byte is as the controller keeps it.
 gktlink::TransferOutcome
 RunConfigurationTransfer(gktlink::TransferMode mode, ConfigImage& image, gktlink::Port& port,
                          gktlink::TransferStatus& status,
-                         const gktlink::CancelToken& cancel = gktlink::NeverCancelled());
+                         const gktlink::CancelToken& cancel = gktlink::NeverCancelled(),
+                         ControllerImage* read = nullptr);
 
 } // namespace config

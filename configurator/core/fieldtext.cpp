@@ -29,7 +29,9 @@ std::string Item(const std::vector<std::string>& items, int index, unsigned code
     return "(нет выбора: " + std::to_string(code) + ")";
 }
 
-std::string FullName(const FieldDef& d, int record) {
+} // namespace
+
+std::string FieldName(const FieldDef& d, int record) {
     std::string name(BlockName(d.block));
     const std::string rec = RecordName(d.group, record);
     if (!rec.empty())
@@ -37,7 +39,7 @@ std::string FullName(const FieldDef& d, int record) {
     return name + "." + std::string(d.name);
 }
 
-template <typename Fn> void ForEachField(Fn fn) {
+void ForEachFieldRecord(const std::function<void(const FieldDef&, int)>& fn) {
     const auto fields = Fields();
     for (const BlockInfo& info : kBlocks) {
         const BlockKind b = info.kind;
@@ -60,8 +62,7 @@ template <typename Fn> void ForEachField(Fn fn) {
     }
 }
 
-// The field's stored bits: the value of a bit field, the bytes of a byte field.
-std::string RawText(const ConfigImage& image, const FieldDef& d, int record) {
+std::string FieldRawText(const ConfigImage& image, const FieldDef& d, int record) {
     const uint8_t* block = BlockBytes(image, d.block);
     if (d.width <= 8)
         return std::to_string(GetBits(block, d.id, record));
@@ -74,8 +75,6 @@ std::string RawText(const ConfigImage& image, const FieldDef& d, int record) {
     }
     return hex;
 }
-
-} // namespace
 
 std::string FieldValueText(const ConfigImage& image, F id, int record) {
     const FieldDef& d = Def(id);
@@ -119,45 +118,10 @@ std::string FieldValueText(const ConfigImage& image, F id, int record) {
 
 std::vector<FieldLine> DumpImage(const ConfigImage& image) {
     std::vector<FieldLine> lines;
-    ForEachField([&](const FieldDef& d, int r) {
-        lines.push_back({FullName(d, r), FieldValueText(image, d.id, r)});
+    ForEachFieldRecord([&](const FieldDef& d, int r) {
+        lines.push_back({FieldName(d, r), FieldValueText(image, d.id, r)});
     });
     return lines;
-}
-
-std::vector<FieldDifference> DiffImages(const ConfigImage& a, const ConfigImage& b) {
-    std::vector<FieldDifference> out;
-    ForEachField([&](const FieldDef& d, int r) {
-        const std::string ra = RawText(a, d, r);
-        const std::string rb = RawText(b, d, r);
-        if (ra == rb)
-            return;
-        std::string va = FieldValueText(a, d.id, r);
-        std::string vb = FieldValueText(b, d.id, r);
-        // Bytes a page cannot show (after a text's NUL, digits after the end
-        // mark) still make the configurations differ.
-        if (va == vb) {
-            va += " [" + ra + "]";
-            vb += " [" + rb + "]";
-        }
-        out.push_back({FullName(d, r), std::move(va), std::move(vb)});
-    });
-    for (const BlockInfo& info : kBlocks) {
-        const BlockKind k = info.kind;
-        const uint8_t* ba = BlockBytes(a, k);
-        const uint8_t* bb = BlockBytes(b, k);
-        for (int i = 0; i < int(kBlockSize); ++i) {
-            // Bits of a field were compared above; the other bits of the
-            // byte (and whole bytes no field covers) are compared here.
-            if (((ba[i] ^ bb[i]) & ~CoveredBits(k, i)) == 0)
-                continue;
-            char va[8], vb[8];
-            std::snprintf(va, sizeof va, "0x%02X", ba[i]);
-            std::snprintf(vb, sizeof vb, "0x%02X", bb[i]);
-            out.push_back({std::string(BlockName(k)) + ".byte[" + std::to_string(i) + "]", va, vb});
-        }
-    }
-    return out;
 }
 
 } // namespace config

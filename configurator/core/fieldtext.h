@@ -1,10 +1,12 @@
 #pragma once
 // Field values as the pages show them: numbers, check boxes, list items,
-// digit and text fields. Used by the dump and diff of the command-line tool.
+// digit and text fields. Used by the dump of the command-line tool and the
+// differences between two images.
 
 #include "configurator/core/block.h"
 #include "configurator/core/layout.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,14 +26,15 @@ std::string FieldValueText(const ConfigImage& image, F id, int record);
 // layout order, records in turn.
 std::vector<FieldLine> DumpImage(const ConfigImage& image);
 
-struct FieldDifference {
-    std::string name;
-    std::string a;
-    std::string b;
-};
+// "settings.Input1.AverageTime", "settings.Pin": the field's name in dumps.
+std::string FieldName(const FieldDef& d, int record);
 
-// The fields whose values differ, then the bytes whose bits outside every
-// field differ ("settings.byte[110]", the whole bytes in hexadecimal).
-std::vector<FieldDifference> DiffImages(const ConfigImage& a, const ConfigImage& b);
+// Calls fn(field, record) for every field of the four blocks, blocks in the
+// order 1 to 4, fields in layout order, records in turn.
+void ForEachFieldRecord(const std::function<void(const FieldDef&, int)>& fn);
+
+// The field's stored bits: the value of a bit field, the bytes of a byte
+// field in hexadecimal.
+std::string FieldRawText(const ConfigImage& image, const FieldDef& d, int record);
 
 } // namespace config

@@ -266,9 +266,10 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
     }
     QCOMPARE(menuTexts,
              QStringList({"Файл", "Установить стандартную конфигурацию", "Открыть файл конфигурации...",
-                          "Сохранить текущую конфигурацию в файл...", "-", "Закрыть          Alt+F4",
-                          "Настройка", "COM порт...", "Контроллер", "Программировать", "Считать конфигурацию",
-                          "Сравнить конфигурацию", "?", "О программе..."}));
+                          "Сохранить текущую конфигурацию в файл...", "История...", "-",
+                          "Закрыть          Alt+F4", "Настройка", "COM порт...", "Контроллер", "Программировать",
+                          "Считать конфигурацию", "Сравнить конфигурацию", "-", "Различия с контроллером...", "?",
+                          "О программе..."}));
     auto* closeShortcut = form->findChild<QShortcut*>("CloseShortcut");
     QVERIFY(closeShortcut);
     QCOMPARE(closeShortcut->key(), QKeySequence(QStringLiteral("Alt+F4")));

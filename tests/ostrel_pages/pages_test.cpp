@@ -2,6 +2,7 @@
 // the image, the list and field conversions of every page, and the page
 // controls with behaviour of their own.
 
+#include "configurator/core/difference.h"
 #include "configurator/core/eeprom.h"
 #include "configurator/core/exteeprom.h"
 #include "configurator/core/fieldtext.h"
@@ -145,7 +146,7 @@ config::ConfigImage UnusualImage() {
 
 QString Diff(const config::ConfigImage& a, const config::ConfigImage& b) {
     QString text;
-    for (const auto& d : config::DiffImages(a, b))
+    for (const auto& d : config::Differences(a, b))
         text += QString::fromStdString(d.name + " " + d.a + " -> " + d.b + "; ");
     return text;
 }

@@ -292,7 +292,7 @@ void VokaloWindowTest::frameHasTitleSizeToolBarMenusAndPanels() {
     QCOMPARE(menus,
              QStringList({
                  QStringLiteral("Файл: Очистить память | Открыть файл голосовых сообщений... | "
-                                "Сохранить голосовые сообщения в файл... | - | Закрыть          Alt+F4"),
+                                "Сохранить голосовые сообщения в файл... | История... | - | Закрыть          Alt+F4"),
                  QStringLiteral("Фрагмент: Импорт с преобразованием... | - | "
                                 "Прослушать | Сохранить фрагмент..."),
                  QStringLiteral("Настройка: COM порт..."),

@@ -1,6 +1,7 @@
 // gkt cnt: create, dump and compare configuration files.
 
 #include "configurator/core/cntfile.h"
+#include "configurator/core/difference.h"
 #include "configurator/core/fieldtext.h"
 #include "tools/gkt/console.h"
 
@@ -57,7 +58,7 @@ int CntCommand(const Args& args) {
         config::ConfigImage a, b;
         if (!LoadCnt(args[1], a) || !LoadCnt(args[2], b))
             return 2;
-        const auto diffs = config::DiffImages(a, b);
+        const auto diffs = config::Differences(a, b);
         for (const auto& d : diffs)
             std::printf("%s = %s | %s\n", d.name.c_str(), d.a.c_str(), d.b.c_str());
         return diffs.empty() ? 0 : 1;

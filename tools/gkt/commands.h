@@ -13,9 +13,11 @@ using Args = std::vector<std::string>;
 struct GlobalOptions {
     std::string port;  // --port
     std::string trace; // --trace FILE
+    bool noHistory = false; // --no-history: transfers leave no copy in the history
 };
 
 int CntCommand(const Args& args); // gkt cnt ...
+int HistoryCommand(const Args& args); // gkt history (history.cpp)
 int VceCommand(const Args& args); // gkt vce ...
 // identify, program, read, compare (link_commands.cpp)
 int LinkCommand(const GlobalOptions& options, const std::string& command, const Args& args);
@@ -28,5 +30,6 @@ bool IsVoiceLinkCommand(const std::string& command);
 extern const char* const kCntHelp;
 extern const char* const kVceHelp;
 extern const char* const kLinkHelp;
+extern const char* const kHistoryHelp;
 
 } // namespace gkt

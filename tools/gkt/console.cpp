@@ -49,6 +49,8 @@ void ConsoleStatus::SetProgress(int position) {
 }
 
 void ConsoleStatus::SetFirmwareId(const std::string& id) {
+    if (id != " ")
+        firmwareId_ = id;
     if (printFirmware_ && !id.empty() && id != " ")
         std::printf("  firmware \"%s\"\n", id.c_str());
 }

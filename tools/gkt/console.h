@@ -28,6 +28,8 @@ class ConsoleStatus : public gktlink::TransferStatus {
     void SetProgressMax(int max) override;
     void SetProgress(int position) override;
     void SetFirmwareId(const std::string& id) override;
+    // The controller's identifier as the run last reported it.
+    const std::string& FirmwareId() const { return firmwareId_; }
     // Closes the progress line of the last operation.
     void EndProgress();
 
@@ -37,6 +39,7 @@ class ConsoleStatus : public gktlink::TransferStatus {
     bool live_ = false;
     int max_ = 0;
     int position_ = 0;
+    std::string firmwareId_;
 };
 
 // The serial port of --port, behind a tracing port when --trace is given.
@@ -72,5 +75,11 @@ class ToolPort {
 // Loads a configuration file; a failure is printed with the program's
 // message ("Невозможно открыть файл", "Неизвестный формат файла").
 bool LoadCnt(const std::string& path, config::ConfigImage& image);
+
+// Keeps a copy of what a successful transfer wrote or read in the history
+// (history.cpp), unless --no-history was given. A copy that cannot be
+// written is told on standard error and changes nothing else.
+void KeepInHistory(const GlobalOptions& options, bool voice, const std::string& command,
+                   const std::string& firmware, const std::string& bytes);
 
 } // namespace gkt

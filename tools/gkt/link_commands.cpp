@@ -96,8 +96,9 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
         } else if (command == "compare") {
             mode = gktlink::TransferMode::Compare;
         }
+        config::ControllerImage read;
         const gktlink::TransferOutcome outcome =
-            config::RunConfigurationTransfer(mode, image, *port, status, cancel);
+            config::RunConfigurationTransfer(mode, image, *port, status, cancel, &read);
         status.EndProgress();
         exitCode = outcome == gktlink::TransferOutcome::Success ? 0 : 1;
         exitCode = interrupt.Finish(status, false, exitCode);
@@ -106,6 +107,9 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", args[0].c_str());
             exitCode = 2;
         }
+        if (outcome == gktlink::TransferOutcome::Success)
+            KeepInHistory(options, false, command, status.FirmwareId(),
+                          config::CntFileBytes(mode == gktlink::TransferMode::Program ? image : read.image));
     }
     if (!toolPort.Close() && exitCode < 2)
         exitCode = 2;

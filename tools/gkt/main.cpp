@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: gkt [--port PORT] [--trace FILE] COMMAND [ARGS]\n"
+    "Usage: gkt [--port PORT] [--trace FILE] [--no-history] COMMAND [ARGS]\n"
     "       gkt COMMAND --help\n"
     "\n"
     "Configuration files (.cnt):\n"
@@ -45,6 +45,10 @@ const char* const kUsage =
     "  --trace FILE, --trace=FILE    write every character sent and received,\n"
     "                                time-stamped, in hexadecimal\n"
     "  -h, --help                    print this help\n"
+    "\n"
+    "History:\n"
+    "  gkt history [cnt|vce]      the copies successful transfers kept, newest first;\n"
+    "                            --no-history keeps none of this run\n"
     "\n"
     "Ctrl-C or SIGTERM stops a controller transfer between two exchanges; a second\n"
     "one ends gkt at once. A file is changed only when the whole command succeeded.\n"
@@ -104,6 +108,9 @@ int Run(int argc, char** argv) {
         } else if (opt.rfind("--trace=", 0) == 0) {
             options.trace = opt.substr(8);
             ++i;
+        } else if (opt == "--no-history") {
+            options.noHistory = true;
+            ++i;
         } else if (opt == "--port" || opt == "--trace") {
             std::fprintf(stderr, "gkt: %s needs a value\n\n%s", opt.c_str(), kUsage);
             return 2;
@@ -122,6 +129,8 @@ int Run(int argc, char** argv) {
         return gkt::CntCommand(rest);
     if (command == "vce")
         return gkt::VceCommand(rest);
+    if (command == "history")
+        return gkt::HistoryCommand(rest);
     if (gkt::IsLinkCommand(command))
         return gkt::LinkCommand(options, command, rest);
     if (gkt::IsVoiceLinkCommand(command))

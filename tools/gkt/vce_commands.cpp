@@ -254,6 +254,9 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
         const auto result = voice::RunVoiceTransfer(*port, status, mode, working, receive, controls);
         exitCode = interrupt.Finish(status, result == gktlink::TransferOutcome::Cancelled,
                                     result == gktlink::TransferOutcome::Success ? 0 : 1);
+        if (result == gktlink::TransferOutcome::Success)
+            KeepInHistory(options, true, command, status.FirmwareId(),
+                          voice::VoiceFileBytes(program ? working.Image : receive.Image));
     }
     if (exitCode == 0 && mode == gktlink::TransferMode::Read) {
         // Saved as the window saves what it read: phrases parsed, image rebuilt.

@@ -1,0 +1,54 @@
+#pragma once
+// "Различия с контроллером": the fields in which the window's configuration
+// and the controller's (as the last read, compare or program run read it)
+// differ, one row each: page, field, value here, value in the controller.
+// Choosing a row asks the window to show its page; "Взять значения
+// контроллера" gives the chosen rows the controller's values.
+
+#include "configurator/core/difference.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace ostrel {
+
+class TDifferencesDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // image is the window's configuration, changed by the take button;
+    // pageName gives a tree index's caption.
+    TDifferencesDialog(config::ConfigImage& image, const config::ControllerImage& controller,
+                       std::function<QString(int)> pageName, QWidget* parent = nullptr);
+
+    QTreeWidget* List() const { return list_; }
+    QPushButton* TakeButton() const { return take_; }
+    const std::vector<config::Difference>& Rows() const { return rows_; }
+    // Lists the differences anew.
+    void Refresh();
+    // Gives the selected rows the controller's values.
+    void TakeSelected();
+
+  signals:
+    // A row of a field was chosen: the window shows that page.
+    void PageChosen(int index);
+    // The configuration changed: the window shows its page anew.
+    void ValuesTaken();
+
+  private:
+    config::ConfigImage& image_;
+    const config::ControllerImage& controller_;
+    std::function<QString(int)> pageName_;
+    std::vector<config::Difference> rows_;
+    QTreeWidget* list_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QPushButton* take_ = nullptr;
+};
+
+} // namespace ostrel

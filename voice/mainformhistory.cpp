@@ -1,0 +1,44 @@
+// The window's history of transfers: every successful run leaves a copy of
+// the voice set written or read; "История..." lists the copies and opens one
+// as the Open action opens a file.
+
+#include "voice/mainform.h"
+
+#include "common/history.h"
+#include "gui/historydialog.h"
+#include "voice/core/voicefile.h"
+
+#include <QAction>
+
+namespace vokalo {
+
+QAction* TForm1::HistoryAction() {
+    if (History1 == nullptr) {
+        History1 = new QAction(QStringLiteral("История..."), this);
+        History1->setObjectName(QStringLiteral("History1"));
+        History1->setToolTip(
+            QStringLiteral("Голосовые сообщения, записанные в контроллер и считанные из него"));
+        connect(History1, &QAction::triggered, this, &TForm1::HistoryExecute);
+    }
+    return History1;
+}
+
+void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome) {
+    if (outcome != gktlink::TransferOutcome::Success)
+        return;
+    // What was written, or what was read; a history that cannot be written
+    // never spoils the run.
+    const voice::VoiceBank& copy = mode == gktlink::TransferMode::Program ? working_ : receive_;
+    history::Record(history::Kind::Voice, gui::HistoryOperation(mode), StatusPanelText(2).toStdString(),
+                    portName_, voice::VoiceFileBytes(copy.Image));
+}
+
+void TForm1::HistoryExecute() {
+    gui::HistoryDialog dialog(history::Kind::Voice, history::Limits{}, std::string(), this);
+    emit HistoryDialogOpened(&dialog);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
+        return;
+    OpenVoiceFile(QString::fromStdString(dialog.Chosen()->path));
+}
+
+} // namespace vokalo
