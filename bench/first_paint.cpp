@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(ConnectionNumber(d));
+        // The program's output is not wanted, and must not hold the caller's
+        // pipe open after this watcher has ended (--keep).
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         execvp(argv[first], argv + first);
         _exit(127);
     }
