@@ -40,7 +40,8 @@ class StampingPort : public gktlink::Port {
     void ClearQueues() override { inner_.ClearQueues(); }
     bool WriteAll(const uint8_t* data, size_t size) override {
         if (replied_) {
-            turnaroundUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - replyAt_).count());
+            turnaroundUs.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - replyAt_).count());
             replied_ = false;
         }
         Sync();
@@ -100,20 +101,23 @@ int main(int argc, char** argv) {
     int failures = 0;
     auto report = [&](const char* name) {
         std::printf("%-20s %5zu exchanges: turnaround median %6.1f us, 99th percentile %6.1f us\n", name,
-                    port.turnaroundUs.size(), Percentile(port.turnaroundUs, 50), Percentile(port.turnaroundUs, 99));
+                    port.turnaroundUs.size(), Percentile(port.turnaroundUs, 50),
+                    Percentile(port.turnaroundUs, 99));
         port.turnaroundUs.clear();
     };
 
     config::ConfigImage image;
     config::SetDefaultsAll(image);
     Modemeeprom::ClearConnectionTypes(image.connections);
-    const std::pair<TransferMode, const char*> configRuns[] = {{TransferMode::Program, "configuration program"},
-                                                               {TransferMode::Read, "configuration read"},
-                                                               {TransferMode::Compare, "configuration compare"}};
+    const std::pair<TransferMode, const char*> configRuns[] = {
+        {TransferMode::Program, "configuration program"},
+        {TransferMode::Read, "configuration read"},
+        {TransferMode::Compare, "configuration compare"}};
     for (const auto& [mode, name] : configRuns) {
         port.SetBaudRate(4800);
         port.SetTimeouts(250, 5, 200, 15);
-        failures += config::RunConfigurationTransfer(mode, image, port, status) != gktlink::TransferOutcome::Success;
+        failures +=
+            config::RunConfigurationTransfer(mode, image, port, status) != gktlink::TransferOutcome::Success;
         report(name);
     }
 
