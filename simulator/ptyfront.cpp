@@ -123,13 +123,18 @@ void PtyFront::Run(const std::atomic<bool>& stop) {
     uint8_t buf[4096];
     while (!stop.load() && master_ >= 0) {
         const double now = NowMs();
-        int timeout = 100;
+        // Paced replies go out on time to the microsecond: a wait rounded up
+        // to whole milliseconds would put half a millisecond on every reply,
+        // several percent of a 115200-baud exchange.
+        double waitMs = 100;
         if (!pending_.empty())
-            timeout = std::clamp(int(std::ceil(pending_.front().first - now)), 0, 100);
+            waitMs = std::clamp(pending_.front().first - now, 0.0, 100.0);
+        const long waitUs = long(std::ceil(waitMs * 1000.0));
+        const timespec timeout{waitUs / 1000000, (waitUs % 1000000) * 1000};
         pollfd p{master_, POLLIN, 0};
         if (!pending_.empty() && pending_.front().first <= now)
             p.events |= POLLOUT;
-        const int r = ::poll(&p, 1, timeout);
+        const int r = ::ppoll(&p, 1, &timeout, nullptr);
         if (r < 0 && errno != EINTR)
             break;
         if (r > 0 && (p.revents & POLLIN)) {
