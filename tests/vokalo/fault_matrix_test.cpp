@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -49,15 +51,18 @@ class LastText : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* d = qobject_cast<TFormReadWriteAtion*>(watched);
-        if (d != nullptr && event->type() == QEvent::Show)
+        if (d != nullptr && event->type() == QEvent::Show && d != seen_) {
+            seen_ = d;
             connect(d, &TFormReadWriteAtion::StatusShown, this,
-                    [this](const QString& text, const QColor&) { last = text; }, Qt::UniqueConnection);
+                    [this](const QString& text, const QColor&) { last = text; });
+        }
         return false;
     }
 
   private:
     QTimer* timer1_;
     QTimer cut_;
+    QObject* seen_ = nullptr;
 };
 
 void Fill(voice::VoiceBank& bank, int slot, uint32_t n) {
@@ -76,7 +81,8 @@ QString Run(TForm1& form, const char* action, qint64* ms = nullptr) {
         form.findChild<QAction*>(QString::fromLatin1(action))->trigger();
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    if (!QTest::qWaitFor([&] { return done; }, 30000))
+        return QStringLiteral("(the run did not end)");
     if (ms != nullptr)
         *ms = t.elapsed();
     return text.last;
@@ -122,14 +128,39 @@ void VokaloFaultMatrixTest::faults_data() {
     QTest::addColumn<QString>("compare");
     const QString notFound = QStringLiteral("Контроллер не найден на COM2");
     const QString linkError = QStringLiteral("Ошибка передачи данных");
-    QTest::newRow("no reply") << SetFault([](Faults& f) { f.noReply = true; }) << notFound << notFound << notFound;
-    QTest::newRow("short replies") << SetFault([](Faults& f) { f.shortReplies = -1; }) << notFound << notFound << notFound;
-    QTest::newRow("bad checksum") << SetFault([](Faults& f) { f.badChecksum = true; }) << notFound << notFound << notFound;
-    QTest::newRow("wrong echo") << SetFault([](Faults& f) { f.wrongEcho = true; }) << notFound << notFound << notFound;
-    QTest::newRow("refused write") << SetFault([](Faults& f) { f.refuseStatus = 5; }) << linkError << linkError << linkError;
-    QTest::newRow("corrupted data") << SetFault([](Faults& f) { f.corruptData = true; }) << linkError << linkError << linkError;
-    QTest::newRow("failing chunk") << SetFault([](Faults& f) { f.failChunk = 1; }) << linkError << linkError << linkError;
-    QTest::newRow("disconnect") << SetFault([](Faults& f) { f.disconnectAfter = 3; }) << linkError << linkError << linkError;
+    const QString read = QStringLiteral("Голосовые сообщения считаны");
+    const QString same = QStringLiteral("Сообщеня контроллера аналогичны текущим");
+    constexpr int kRead2 = 0x02; // memory-2 reads: the read back, the read, the compare
+    // A reply fault on every request: the identification fails.
+    QTest::newRow("no reply") << SetFault([](Faults& f) { f.noReply = true; }) << notFound << notFound
+                              << notFound;
+    QTest::newRow("short replies") << SetFault([](Faults& f) { f.shortReplies = -1; }) << notFound << notFound
+                                   << notFound;
+    QTest::newRow("bad checksum") << SetFault([](Faults& f) { f.badChecksum = true; }) << notFound << notFound
+                                  << notFound;
+    QTest::newRow("wrong echo") << SetFault([](Faults& f) { f.wrongEcho = true; }) << notFound << notFound
+                                << notFound;
+    // The same on the memory reads only.
+    QTest::newRow("no reply, reads") << SetFault([](Faults& f) { f.noReply = true, f.onlyCommand = kRead2; })
+                                     << linkError << linkError << linkError;
+    QTest::newRow("short replies, reads")
+        << SetFault([](Faults& f) { f.shortReplies = -1, f.onlyCommand = kRead2; }) << linkError << linkError
+        << linkError;
+    QTest::newRow("bad checksum, reads")
+        << SetFault([](Faults& f) { f.badChecksum = true, f.onlyCommand = kRead2; }) << linkError << linkError
+        << linkError;
+    QTest::newRow("wrong echo, reads")
+        << SetFault([](Faults& f) { f.wrongEcho = true, f.onlyCommand = kRead2; }) << linkError << linkError
+        << linkError;
+    QTest::newRow("refused write") << SetFault([](Faults& f) { f.refuseStatus = 5; }) << linkError << read
+                                   << same;
+    QTest::newRow("corrupted data") << SetFault([](Faults& f) { f.corruptData = true; })
+                                    << QStringLiteral("Ошибка, найдены несоответствия в данных") << read
+                                    << QStringLiteral("Сообщеня контроллера отличаются от текущих");
+    QTest::newRow("failing chunk") << SetFault([](Faults& f) { f.failChunk = 1; }) << linkError << linkError
+                                   << linkError;
+    QTest::newRow("disconnect") << SetFault([](Faults& f) { f.disconnectAfter = 3; }) << linkError
+                                << linkError << linkError;
 }
 
 void VokaloFaultMatrixTest::faults() {
@@ -143,6 +174,9 @@ void VokaloFaultMatrixTest::faults() {
     Fill(form.Working(), 7, 1001);
     form.Working().BuildImage();
     const std::vector<uint8_t> image(form.Working().Image.begin(), form.Working().Image.end());
+    voice::VoiceBank other;
+    Fill(other, 3, 2500);
+    other.BuildImage();
     auto* watch = form.findChild<gui::PortWatch*>();
     QVERIFY(watch != nullptr);
     const struct {
@@ -152,6 +186,10 @@ void VokaloFaultMatrixTest::faults() {
     for (const auto& run : runs) {
         controller_.faults = Faults{};
         controller_.Reconnect();
+        // The controller holds the set on screen (compare reads it all) or
+        // another one.
+        const std::vector<uint8_t>& held = std::strcmp(run.action, "CompareConf") == 0 ? image : other.Image;
+        std::copy(held.begin(), held.end(), controller_.memory2.begin() + 1024);
         watch->Check(); // a port lost by the last run is opened again
         QVERIFY(port_->Connected());
         fault(controller_.faults);
@@ -164,8 +202,17 @@ void VokaloFaultMatrixTest::faults() {
         QVERIFY2(ms < 15000, qPrintable(QString::number(ms)));
         QVERIFY(form.FormReadWriteAtion == nullptr);
         QVERIFY(form.findChild<QAction*>(QString::fromLatin1(run.action))->isEnabled());
-        // The phrases on screen stay as they were.
+        // A read that succeeds takes the controller's set; otherwise the
+        // phrases on screen stay as they were.
         form.Working().BuildImage();
+        if (last == QStringLiteral("Голосовые сообщения считаны")) {
+            if (!controller_.faults.corruptData)
+                QVERIFY(form.Working().Image == other.Image);
+            // The set on screen again for the next run.
+            form.Working().Image.assign(image.begin(), image.end());
+            form.Working().ParseImage();
+            form.Working().BuildImage();
+        }
         QVERIFY(std::equal(image.begin(), image.end(), form.Working().Image.begin()));
         QVERIFY(!QFile::exists(work_.filePath(QStringLiteral("default.vce"))));
     }
