@@ -56,6 +56,7 @@ def wait_for(pred, seconds, step=0.1):
 
 class Soak:
     def __init__(self, a):
+        a.ostrel, a.sim = os.path.abspath(a.ostrel), os.path.abspath(a.sim)
         self.a = a
         self.out = os.path.abspath(a.out)
         self.procs = []
@@ -83,7 +84,13 @@ class Soak:
                                 pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         self.procs.append(xvfb)
-        display = os.read(r, 16).decode().strip()
+        display = b""
+        while not display.endswith(b"\n"):  # the number, then a newline
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            display += chunk
+        display = display.decode().strip()
         os.close(r)
         if not display:
             raise SystemExit("Xvfb did not start")
