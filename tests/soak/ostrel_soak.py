@@ -34,7 +34,7 @@ COMMON, CONNECTION1, CLOCK, ARM, INPUT3, RELAY1 = 1, 2, 10, 12, 16, 23
 # Menus by keyboard: Alt, Right to the menu, Down into it, Down to the item.
 SETTINGS, CONTROLLER = 1, 2
 # Buttons on the pages, in window coordinates (the window has a fixed size).
-BUTTONS = {"pin": (504, 152), "clock set": (504, 196), "clock sync": (504, 124)}
+BUTTONS = {"pin": (352, 245), "clock set": (497, 263), "clock sync": (496, 290)}
 
 TRANSFER_TITLE = "Передача данных"
 PORT_TITLE = "Выбор COM порта"
@@ -243,12 +243,13 @@ class Soak:
                     p.kill()
 
     def report(self):
-        polls, prev, slow = [], None, []
+        polls, prev, slow, kinds = [], None, [], {}
         for line in open(self.log, errors="replace"):
             f = line.split()
             if len(f) < 2:
                 continue
             t = float(f[0])
+            kinds[f[1]] = kinds.get(f[1], 0) + 1
             if f[1] == "identify":
                 polls.append(t)
                 if prev is not None and t - prev > SLOW_PASS_S and not any(
@@ -259,6 +260,11 @@ class Soak:
         per_minute = len(polls) / minutes
         print(f"soak: {minutes:.1f} min, {len(polls)} polls, {per_minute:.0f} polls/min")
         print("soak: done " + ", ".join(f"{k} {v}" for k, v in self.counts.items()))
+        print("soak: the controller saw " + ", ".join(f"{k} {v}" for k, v in sorted(kinds.items())))
+        if self.counts["pin"] and not kinds.get("register"):
+            self.fail("the PIN button sent nothing")
+        if self.counts["clock"] and not kinds.get("set-clock"):
+            self.fail("the clock buttons sent nothing")
         if self.final:
             print(f"soak: resident memory peak {self.final[0]} kB (VmHWM), final {self.final[1]} kB (VmRSS)")
         print(f"soak: passes over {SLOW_PASS_S:.2f} s (three time-outs) with the port free: {len(slow)}")
