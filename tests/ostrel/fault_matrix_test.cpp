@@ -133,6 +133,8 @@ class OstrelFaultMatrixTest : public QObject {
     void cleanup();
     void faults_data();
     void faults();
+    void servicesUnderFaults_data();
+    void servicesUnderFaults();
     void unpluggedAdapterShowsNcAndComesBack();
 
   private:
@@ -261,6 +263,54 @@ void OstrelFaultMatrixTest::faults() {
     form.Watch()->Check();
     QCOMPARE(form.StatusPanelText(1), QStringLiteral("COM2"));
     QCOMPARE(Run(form, "ReadConf"), QStringLiteral("Конфигурация считана"));
+}
+
+void OstrelFaultMatrixTest::servicesUnderFaults_data() {
+    QTest::addColumn<SetFault>("fault");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("firmware");
+    const QString notFound = QStringLiteral("Контроллер не найден на COM2");
+    const QString kept = QStringLiteral("QN.01.03");
+    QTest::newRow("no reply") << SetFault([](Faults& f) { f.noReply = true; }) << notFound << QString();
+    QTest::newRow("short replies") << SetFault([](Faults& f) { f.shortReplies = -1; }) << notFound
+                                   << QString();
+    QTest::newRow("bad checksum") << SetFault([](Faults& f) { f.badChecksum = true; }) << notFound
+                                  << QString();
+    // A reply with another code leaves the identifier panel as it was; so
+    // does a port that is not open.
+    QTest::newRow("wrong echo") << SetFault([](Faults& f) { f.wrongEcho = true; }) << notFound << kept;
+    QTest::newRow("disconnect") << SetFault([](Faults& f) { f.disconnectAfter = 3; })
+                                << QStringLiteral(" COM2 не найден.") << kept;
+}
+
+// The services thread on the clock page (a pass reads the controller's
+// clock) under each fault: the state panel tells, and once the fault is
+// cleared the passes go on by themselves.
+void OstrelFaultMatrixTest::servicesUnderFaults() {
+    QFETCH(SetFault, fault);
+    QFETCH(QString, state);
+    QFETCH(QString, firmware);
+    FaultForm form(true);
+    form.show();
+    form.SelectIndex(10);
+    const QString online = QStringLiteral("Зарегистрирован в сети. Ожидание...");
+    QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanelText(3), online, 5000);
+    form.port.Lock().lock();
+    fault(form.controller.faults);
+    form.port.Lock().unlock();
+    QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanelText(3), state, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanelText(2), firmware, 5000);
+    {
+        std::lock_guard lock(form.port.Lock()); // between two exchanges
+        form.controller.faults = Faults{};
+        form.controller.Reconnect();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanelText(3), online, 5000);
+    QCOMPARE(form.StatusPanelText(1), QStringLiteral("COM2"));
+    QCOMPARE(form.StatusPanelText(2), QStringLiteral("QN.01.03"));
+    const auto clockReads = form.controller.Count("read-clock");
+    QTRY_VERIFY_WITH_TIMEOUT(form.controller.Count("read-clock") > clockReads, 5000);
+    form.close();
 }
 
 void OstrelFaultMatrixTest::unpluggedAdapterShowsNcAndComesBack() {
