@@ -10,6 +10,8 @@
 #include "configurator/readwriteaction.h"
 #include "gui/portwatch.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/controllerimage.h"
+#include "tests/support/replyfaults.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QAction>
@@ -92,11 +94,6 @@ QString Run(FaultForm& form, const char* action, qint64* ms = nullptr) {
     return last;
 }
 
-bool SameImage(const config::ConfigImage& a, const config::ConfigImage& b) {
-    return config::Equals(a.settings, b.settings) && config::Equals(a.names, b.names) &&
-           config::Equals(a.connections, b.connections) && config::Equals(a.keys, b.keys);
-}
-
 // The controller holds a configuration other than the one on screen.
 void LoadOther(gktsim::Controller& c) {
     for (size_t i = 0; i < 256; i += 5) {
@@ -105,21 +102,9 @@ void LoadOther(gktsim::Controller& c) {
     }
 }
 
-void Load(gktsim::Controller& c, const config::ConfigImage& image) {
-    std::memcpy(c.memory1.data(), image.settings.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 256, image.names.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 512, image.connections.data(), config::kBlockSize);
-    std::memcpy(c.memory2.data() + 512, image.keys.data(), config::kBlockSize);
-}
-
-config::ConfigImage Stored(const gktsim::Controller& c) {
-    config::ConfigImage image;
-    std::memcpy(image.settings.data(), c.memory1.data(), config::kBlockSize);
-    std::memcpy(image.names.data(), c.memory1.data() + 256, config::kBlockSize);
-    std::memcpy(image.connections.data(), c.memory1.data() + 512, config::kBlockSize);
-    std::memcpy(image.keys.data(), c.memory2.data() + 512, config::kBlockSize);
-    return image;
-}
+using testsupport::Load;
+using testsupport::SameImage;
+using testsupport::Stored;
 
 using SetFault = std::function<void(Faults&)>;
 
@@ -167,28 +152,15 @@ void OstrelFaultMatrixTest::faults_data() {
     const QString read = QStringLiteral("Конфигурация считана");
     const QString same = QStringLiteral("Конфигурация контроллера соответствует текущей");
     constexpr int kRead1 = 0x01; // memory-1 reads: the read-back, the read, the compare
-    // A reply fault on every request: the identification fails.
-    QTest::newRow("no reply") << SetFault([](Faults& f) { f.noReply = true; }) << notFound << notFound
-                              << notFound;
-    QTest::newRow("short replies") << SetFault([](Faults& f) { f.shortReplies = -1; }) << notFound << notFound
-                                   << notFound;
-    QTest::newRow("bad checksum") << SetFault([](Faults& f) { f.badChecksum = true; }) << notFound << notFound
-                                  << notFound;
-    QTest::newRow("wrong echo") << SetFault([](Faults& f) { f.wrongEcho = true; }) << notFound << notFound
-                                << notFound;
-    // The same on the memory reads only (a memory-1 read that comes up short
-    // has its own text, in the read back of programming too).
-    QTest::newRow("no reply, reads") << SetFault([](Faults& f) { f.noReply = true, f.onlyCommand = kRead1; })
-                                     << linkError1 << linkError1 << linkError1;
-    QTest::newRow("short replies, reads")
-        << SetFault([](Faults& f) { f.shortReplies = -1, f.onlyCommand = kRead1; }) << linkError1
-        << linkError1 << linkError1;
-    QTest::newRow("bad checksum, reads")
-        << SetFault([](Faults& f) { f.badChecksum = true, f.onlyCommand = kRead1; }) << linkError << linkError
-        << linkError;
-    QTest::newRow("wrong echo, reads")
-        << SetFault([](Faults& f) { f.wrongEcho = true, f.onlyCommand = kRead1; }) << linkError << linkError
-        << linkError;
+    // A reply fault on every request: the identification fails. The same
+    // on the memory reads only: a memory-1 read that comes up short has its
+    // own text, in the read back of programming too.
+    for (const testsupport::ReplyFault& r : testsupport::kReplyFaults) {
+        QTest::newRow(r.name) << SetFault(r.set) << notFound << notFound << notFound;
+        const QString onRead = r.comesShort ? linkError1 : linkError;
+        QTest::addRow("%s, reads", r.name)
+            << SetFault([r](Faults& f) { r.set(f), f.onlyCommand = kRead1; }) << onRead << onRead << onRead;
+    }
     // A memory-1 write refused has no code in its text.
     QTest::newRow("refused write") << SetFault([](Faults& f) { f.refuseStatus = 5; }) << linkError << read
                                    << same;
@@ -271,11 +243,9 @@ void OstrelFaultMatrixTest::servicesUnderFaults_data() {
     QTest::addColumn<QString>("firmware");
     const QString notFound = QStringLiteral("Контроллер не найден на COM2");
     const QString kept = QStringLiteral("QN.01.03");
-    QTest::newRow("no reply") << SetFault([](Faults& f) { f.noReply = true; }) << notFound << QString();
-    QTest::newRow("short replies") << SetFault([](Faults& f) { f.shortReplies = -1; }) << notFound
-                                   << QString();
-    QTest::newRow("bad checksum") << SetFault([](Faults& f) { f.badChecksum = true; }) << notFound
-                                  << QString();
+    for (const testsupport::ReplyFault& r : testsupport::kReplyFaults)
+        if (std::strcmp(r.name, "wrong echo") != 0)
+            QTest::newRow(r.name) << SetFault(r.set) << notFound << QString();
     // A reply with another code leaves the identifier panel as it was; so
     // does a port that is not open.
     QTest::newRow("wrong echo") << SetFault([](Faults& f) { f.wrongEcho = true; }) << notFound << kept;

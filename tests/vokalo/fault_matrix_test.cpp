@@ -6,6 +6,7 @@
 #include "gui/portwatch.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/replyfaults.h"
 #include "tests/support/scripteddialogs.h"
 #include "voice/mainform.h"
 #include "voice/readwriteaction.h"
@@ -131,27 +132,13 @@ void VokaloFaultMatrixTest::faults_data() {
     const QString read = QStringLiteral("Голосовые сообщения считаны");
     const QString same = QStringLiteral("Сообщеня контроллера аналогичны текущим");
     constexpr int kRead2 = 0x02; // memory-2 reads: the read back, the read, the compare
-    // A reply fault on every request: the identification fails.
-    QTest::newRow("no reply") << SetFault([](Faults& f) { f.noReply = true; }) << notFound << notFound
-                              << notFound;
-    QTest::newRow("short replies") << SetFault([](Faults& f) { f.shortReplies = -1; }) << notFound << notFound
-                                   << notFound;
-    QTest::newRow("bad checksum") << SetFault([](Faults& f) { f.badChecksum = true; }) << notFound << notFound
-                                  << notFound;
-    QTest::newRow("wrong echo") << SetFault([](Faults& f) { f.wrongEcho = true; }) << notFound << notFound
-                                << notFound;
-    // The same on the memory reads only.
-    QTest::newRow("no reply, reads") << SetFault([](Faults& f) { f.noReply = true, f.onlyCommand = kRead2; })
-                                     << linkError << linkError << linkError;
-    QTest::newRow("short replies, reads")
-        << SetFault([](Faults& f) { f.shortReplies = -1, f.onlyCommand = kRead2; }) << linkError << linkError
-        << linkError;
-    QTest::newRow("bad checksum, reads")
-        << SetFault([](Faults& f) { f.badChecksum = true, f.onlyCommand = kRead2; }) << linkError << linkError
-        << linkError;
-    QTest::newRow("wrong echo, reads")
-        << SetFault([](Faults& f) { f.wrongEcho = true, f.onlyCommand = kRead2; }) << linkError << linkError
-        << linkError;
+    // A reply fault on every request: the identification fails; the same
+    // on the memory reads only.
+    for (const testsupport::ReplyFault& r : testsupport::kReplyFaults) {
+        QTest::newRow(r.name) << SetFault(r.set) << notFound << notFound << notFound;
+        QTest::addRow("%s, reads", r.name) << SetFault([r](Faults& f) { r.set(f), f.onlyCommand = kRead2; })
+                                           << linkError << linkError << linkError;
+    }
     QTest::newRow("refused write") << SetFault([](Faults& f) { f.refuseStatus = 5; }) << linkError << read
                                    << same;
     QTest::newRow("corrupted data") << SetFault([](Faults& f) { f.corruptData = true; })
