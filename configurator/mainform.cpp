@@ -10,6 +10,7 @@
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
 #include "gui/picturepanel.h"
+#include "gui/portwatch.h"
 #include "gui/statuspanels.h"
 #include "gui/windowfont.h"
 
@@ -335,6 +336,10 @@ void TForm1::FormCreate() {
     SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
     OpenComPort();
     ShowPortState();
+    // An adapter pulled out shows "NC" and is opened again when it is back.
+    auto* watch = new gui::PortWatch(
+        ComPort1, [this] { return closed_ || TransferRunning() || portSetupActive; }, this);
+    connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortState);
 }
 
 void TForm1::ShowPortState() {

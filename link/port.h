@@ -38,6 +38,8 @@ class Port {
     // they are). The rate stays what was set; 8N1, no flow control.
     virtual OpenError Open(const std::string& name) = 0;
     virtual void Close() = 0;
+    // False once the device has gone away (DeviceLost), though the name stays
+    // and Close/Open still work.
     virtual bool Connected() const = 0;
     virtual std::string Name() const = 0;
 

@@ -145,10 +145,17 @@ void SerialPort::Close() {
 }
 
 // Under the lock: the services thread asks while the window may be opening
-// or closing the port.
+// or closing the port. A port whose device went away counts as not open; an
+// idle port is looked at too (a pulled adapter and a pseudo-terminal whose
+// other end closed show a hang-up), so a window that talks to nobody notices.
 bool SerialPort::Connected() const {
     std::lock_guard lock(Lock());
-    return fd_ >= 0;
+    if (fd_ < 0 || lost_)
+        return false;
+    pollfd p{fd_, 0, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+        lost_ = true;
+    return !lost_;
 }
 std::string SerialPort::Name() const {
     std::lock_guard lock(Lock());

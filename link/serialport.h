@@ -35,7 +35,7 @@ class SerialPort : public Port {
     int fd_ = -1;
     std::string name_;
     int baud_ = 4800;
-    bool lost_ = false;
+    mutable bool lost_ = false; // Connected() notices a hang-up
     int lastErrno_ = 0;
 };
 

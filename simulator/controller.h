@@ -104,6 +104,14 @@ class Controller {
     int LineRate(double nowMs);
     // True once the disconnect fault has fired.
     bool Disconnected() const { return disconnected_; }
+    // The line works again (after the disconnect fault, once it is cleared),
+    // and the counts of disconnectAfter and failChunk start again.
+    void Reconnect() {
+        disconnected_ = false;
+        requests_ = 0;
+        chunks_ = 0;
+        lastMemoryRequest_.clear();
+    }
 
     // Every request seen, in order; also written to the log file, if set.
     // A long-running simulator turns keepLog off: its programs poll the

@@ -11,11 +11,25 @@ double SimulatedPort::NowMs() const {
     return now_;
 }
 
+void SimulatedPort::Unplug() {
+    std::lock_guard lock(mutex_);
+    unplugged_ = true;
+    lost_ = true;
+    received_.clear();
+}
+
+void SimulatedPort::Plug() {
+    std::lock_guard lock(mutex_);
+    unplugged_ = false;
+}
+
 OpenError SimulatedPort::Open(const std::string& name) {
     std::lock_guard portLock(Lock());
     std::lock_guard lock(mutex_);
     open_ = false;
     name_ = name;
+    if (unplugged_)
+        return OpenError::NoSuchPort;
     if (failOpen_ != OpenError::None)
         return failOpen_;
     open_ = true;
@@ -33,7 +47,7 @@ void SimulatedPort::Close() {
 
 bool SimulatedPort::Connected() const {
     std::lock_guard lock(mutex_);
-    return open_;
+    return open_ && !lost_;
 }
 
 std::string SimulatedPort::Name() const {

@@ -18,8 +18,8 @@
 //   ... run a transfer over port ...
 //   controller.Count("write1");               // what the model saw
 //
-// The model's disconnect fault makes the port lost (DeviceLost): writes fail
-// and reads return nothing more. Thread-safe for one user at a time (each
+// The model's disconnect fault makes the port lost (DeviceLost, no longer
+// Connected): writes fail and reads return nothing more. Thread-safe for one user at a time (each
 // call locks); read the model only when no transfer runs.
 
 #include "link/port.h"
@@ -37,6 +37,11 @@ class SimulatedPort : public gktlink::Port {
 
     // The next openings fail with this error (None: they succeed again).
     void FailOpen(gktlink::OpenError error) { failOpen_ = error; }
+    // The device goes away as an adapter pulled out: the port is lost (not
+    // Connected) and every opening fails with NoSuchPort until Plug().
+    void Unplug();
+    // The device is back under its name: the next opening succeeds.
+    void Plug();
     // Virtual time spent on the line since construction, in milliseconds.
     double NowMs() const;
 
@@ -59,6 +64,7 @@ class SimulatedPort : public gktlink::Port {
     gktlink::OpenError failOpen_ = gktlink::OpenError::None;
     bool open_ = false;
     bool lost_ = false;
+    bool unplugged_ = false;
     std::string name_;
     int baud_ = 4800;
     double now_ = 0;

@@ -1,5 +1,6 @@
 #include "voice/mainform.h"
 
+#include "gui/portwatch.h"
 #include "gui/queuedtransferstatus.h"
 #include "gui/wheelguard.h"
 #include "gui/windowfont.h"
@@ -356,6 +357,10 @@ void TForm1::FormCreate() {
     SetStatusPanelText(1, QStringLiteral("NC"));
     OpenComPort(false);
     ShowPortPanel();
+    // An adapter pulled out shows "NC" and is opened again when it is back.
+    auto* watch = new gui::PortWatch(
+        ComPort1, [this] { return closed_ || transfer_ != nullptr; }, this);
+    connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortPanel);
     // The port's error is told once the window is up and the program can be
     // closed by a signal or another start's request while the box is open.
     if (!ComPort1.Connected())

@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -206,4 +208,45 @@ TEST(SerialPort, FastModeNeedsTheFastRate) {
     EXPECT_TRUE(RawReadReplyGood(reply, port.Read(reply, RawReadReplyLength(3)), 1024, 3));
     EXPECT_EQ(reply[5], 1);
     EXPECT_EQ(reply[7], 3);
+}
+
+// A pseudo-terminal under a fixed link name whose other end closes while the
+// port is idle, as an adapter pulled out: the port counts as not open without
+// any exchange, keeps its name, and opens again once a device is back under
+// that name.
+TEST(SerialPort, IdleHangUpCountsAsNotOpenAndTheNameOpensAgain) {
+    const std::string link = testing::TempDir() + "gkt-lost-" + std::to_string(::getpid());
+    auto makePty = [&link]() {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(::grantpt(master), 0);
+        EXPECT_EQ(::unlockpt(master), 0);
+        ::unlink(link.c_str());
+        EXPECT_EQ(::symlink(::ptsname(master), link.c_str()), 0);
+        return master;
+    };
+    int master = makePty();
+    SerialPort port;
+    ASSERT_EQ(port.Open(link), OpenError::None);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_TRUE(port.Connected()); // looking does not disturb an idle port
+    ::close(master);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_TRUE(port.DeviceLost());
+    EXPECT_EQ(port.Name(), link);
+    uint8_t b = 0;
+    EXPECT_FALSE(port.WriteAll(&b, 1));
+
+    master = makePty();
+    port.Close();
+    ASSERT_EQ(port.Open(port.Name()), OpenError::None);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_FALSE(port.DeviceLost());
+    ASSERT_TRUE(port.WriteAll(reinterpret_cast<const uint8_t*>("x"), 1));
+    char got = 0;
+    EXPECT_EQ(::read(master, &got, 1), 1);
+    EXPECT_EQ(got, 'x');
+    port.Close();
+    ::close(master);
+    ::unlink(link.c_str());
 }

@@ -14,6 +14,7 @@
 #include "gui/translations.h"
 #include "link/port.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/controllerimage.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QAction>
@@ -97,27 +98,9 @@ config::ConfigImage OddImage() {
     return image;
 }
 
-// The controller's memories holding an image, as programming leaves them.
-void Load(gktsim::Controller& c, const config::ConfigImage& image) {
-    std::memcpy(c.memory1.data(), image.settings.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 256, image.names.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 512, image.connections.data(), config::kBlockSize);
-    std::memcpy(c.memory2.data() + 512, image.keys.data(), config::kBlockSize);
-}
-
-config::ConfigImage Stored(const gktsim::Controller& c) {
-    config::ConfigImage image;
-    std::memcpy(image.settings.data(), c.memory1.data(), config::kBlockSize);
-    std::memcpy(image.names.data(), c.memory1.data() + 256, config::kBlockSize);
-    std::memcpy(image.connections.data(), c.memory1.data() + 512, config::kBlockSize);
-    std::memcpy(image.keys.data(), c.memory2.data() + 512, config::kBlockSize);
-    return image;
-}
-
-bool SameImage(const config::ConfigImage& a, const config::ConfigImage& b) {
-    return config::Equals(a.settings, b.settings) && config::Equals(a.names, b.names) &&
-           config::Equals(a.connections, b.connections) && config::Equals(a.keys, b.keys);
-}
+using testsupport::Load;
+using testsupport::SameImage;
+using testsupport::Stored;
 
 bool AnyConnectionType(const config::ConfigImage& image) {
     for (int c = 0; c < 8; ++c)

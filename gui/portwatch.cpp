@@ -1,0 +1,48 @@
+#include "gui/portwatch.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <mutex>
+
+namespace gui {
+
+PortWatch::PortWatch(gktlink::Port& port, std::function<bool()> busy, QObject* parent, int intervalMs)
+    : QObject(parent), port_(port), busy_(std::move(busy)), timer_(new QTimer(this)) {
+    connect(timer_, &QTimer::timeout, this, &PortWatch::Check);
+    timer_->start(intervalMs);
+}
+
+void PortWatch::Check() {
+    if ((busy_ && busy_()) || QApplication::activeModalWidget() != nullptr)
+        return;
+    // Another thread in mid-exchange holds the port: look again next time
+    // rather than make the window wait for it.
+    std::unique_lock lock(port_.Lock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    if (lostName_.empty()) {
+        // Connected() looks at an idle port too; only a port that was open
+        // and went away is lost (a failed opening clears DeviceLost).
+        if (port_.Connected() || !port_.DeviceLost())
+            return;
+        lostName_ = port_.Name();
+        port_.Close();
+        emit StateChanged();
+    }
+    if (port_.Connected()) {
+        // Opened meanwhile by someone else (the port dialog).
+        lostName_.clear();
+        return;
+    }
+    if (port_.Name() != lostName_) {
+        lostName_.clear(); // another port was chosen
+        return;
+    }
+    if (port_.Open(lostName_) == gktlink::OpenError::None && port_.Connected()) {
+        lostName_.clear();
+        emit StateChanged();
+    }
+}
+
+} // namespace gui

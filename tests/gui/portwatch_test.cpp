@@ -1,0 +1,111 @@
+// The port watch over the controller model's port: which ports it closes and
+// opens again, and when it keeps its hands off.
+
+#include "gui/portwatch.h"
+#include "simulator/simulatedport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class PortWatchTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void lostPortIsClosedAndOpenedAgainByItsName();
+    void portsNeverOpenOrClosedByTheUserAreLeftAlone();
+    void nothingHappensWhileBusy();
+    void anotherPortChosenMeanwhileEndsTheWait();
+    void timerLooksByItself();
+};
+
+void PortWatchTest::lostPortIsClosedAndOpenedAgainByItsName() {
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port(controller);
+    QCOMPARE(port.Open("/dev/ttyUSB0"), gktlink::OpenError::None);
+    gui::PortWatch watch(port, nullptr, nullptr, 60000);
+    QSignalSpy changed(&watch, &gui::PortWatch::StateChanged);
+    watch.Check();
+    QCOMPARE(changed.count(), 0);
+
+    port.Unplug();
+    QVERIFY(!port.Connected());
+    watch.Check();
+    QCOMPARE(changed.count(), 1); // shown as not open
+    QCOMPARE(watch.LostName(), std::string("/dev/ttyUSB0"));
+    watch.Check(); // still away: nothing new to tell
+    QCOMPARE(changed.count(), 1);
+
+    port.Plug();
+    watch.Check();
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(port.Connected());
+    QCOMPARE(port.Name(), std::string("/dev/ttyUSB0"));
+    QVERIFY(watch.LostName().empty());
+}
+
+void PortWatchTest::portsNeverOpenOrClosedByTheUserAreLeftAlone() {
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port(controller);
+    port.FailOpen(gktlink::OpenError::NoSuchPort);
+    port.Open("COM2"); // could not be opened at start
+    gui::PortWatch watch(port, nullptr, nullptr, 60000);
+    QSignalSpy changed(&watch, &gui::PortWatch::StateChanged);
+    port.FailOpen(gktlink::OpenError::None);
+    watch.Check();
+    QVERIFY(!port.Connected());
+
+    QCOMPARE(port.Open("COM3"), gktlink::OpenError::None);
+    port.Close(); // closed on purpose
+    watch.Check();
+    QVERIFY(!port.Connected());
+    QCOMPARE(changed.count(), 0);
+}
+
+void PortWatchTest::nothingHappensWhileBusy() {
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port(controller);
+    port.Open("COM2");
+    bool busy = true;
+    gui::PortWatch watch(
+        port, [&busy] { return busy; }, nullptr, 60000);
+    QSignalSpy changed(&watch, &gui::PortWatch::StateChanged);
+    port.Unplug();
+    port.Plug();
+    watch.Check();
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(port.DeviceLost());
+    busy = false;
+    watch.Check(); // closed and opened again in one look
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(port.Connected());
+}
+
+void PortWatchTest::anotherPortChosenMeanwhileEndsTheWait() {
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port(controller);
+    port.Open("COM2");
+    gui::PortWatch watch(port, nullptr, nullptr, 60000);
+    port.Unplug();
+    watch.Check();
+    QCOMPARE(watch.LostName(), std::string("COM2"));
+    port.Open("COM5"); // the port dialog tried another port, which failed
+    port.Plug();
+    watch.Check();
+    QVERIFY(watch.LostName().empty());
+    QVERIFY(!port.Connected());
+}
+
+void PortWatchTest::timerLooksByItself() {
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port(controller);
+    port.Open("COM2");
+    gui::PortWatch watch(port, nullptr, nullptr, 20);
+    QSignalSpy changed(&watch, &gui::PortWatch::StateChanged);
+    port.Unplug();
+    QTRY_COMPARE(changed.count(), 1);
+    port.Plug();
+    QTRY_COMPARE(changed.count(), 2);
+    QVERIFY(port.Connected());
+}
+
+QTEST_MAIN(PortWatchTest)
+#include "portwatch_test.moc"
