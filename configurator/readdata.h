@@ -41,7 +41,10 @@ class TReadData : public QThread {
     void Abandon();
 
     // Valid once the thread has ended.
-    gktlink::TransferOutcome Outcome() const { return outcome_; }
+    gktlink::TransferOutcome Outcome() const {
+        ended_.load(std::memory_order_acquire);
+        return outcome_;
+    }
 
   signals:
     // Emitted on the transfer thread, received on the window's thread: start
@@ -54,6 +57,7 @@ class TReadData : public QThread {
     void run() override;
 
   private:
+    void RunTransfer();
     // Waits until ready() or the run is abandoned; false when abandoned.
     template <typename Ready> bool WaitFor(Ready ready);
 
@@ -66,6 +70,11 @@ class TReadData : public QThread {
     std::mutex mutex_;
     std::condition_variable wake_;
     bool abandoned_ = false;
+    // run() is over: released by the thread as its last step and acquired
+    // after the join, so that the hand-over of the image and the outcome is
+    // visible to a race detector (Qt's own join is inside Qt, which it does
+    // not see).
+    std::atomic<bool> ended_{false};
 };
 
 } // namespace ostrel
