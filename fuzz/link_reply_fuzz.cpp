@@ -54,8 +54,7 @@ void CheckShowable(const std::string& shown) {
     }
 }
 
-ReplyError Parse(Parser parser, uint8_t input, const char* text, size_t size, const uint8_t* payload,
-                 size_t count) {
+ReplyError Parse(Parser parser, uint8_t input, const char* text, size_t size, const uint8_t* payload) {
     // payload is non-null when the reply was framed here from it.
     const bool framed = payload != nullptr;
     switch (parser) {
@@ -82,7 +81,8 @@ ReplyError Parse(Parser parser, uint8_t input, const char* text, size_t size, co
     case kClock: {
         const auto p = gktlink::ParseClockReply(text, size);
         if (framed && p.Ok())
-            Require(p.value == gktlink::ClockFields{payload[1], payload[2], payload[3], payload[4], payload[5]});
+            Require(p.value ==
+                    gktlink::ClockFields{payload[1], payload[2], payload[3], payload[4], payload[5]});
         return p.error;
     }
     case kInput: {
@@ -95,8 +95,9 @@ ReplyError Parse(Parser parser, uint8_t input, const char* text, size_t size, co
         const auto p = gktlink::ParseKeyReply(text, size);
         if (p.Ok()) {
             const std::string code = gktlink::KeyCodeText(p.value.code);
-            Require(code.size() == 16 &&
-                    std::all_of(code.begin(), code.end(), [](char c) { return std::isxdigit(c) && !std::islower(c); }));
+            Require(code.size() == 16 && std::all_of(code.begin(), code.end(), [](char c) {
+                        return std::isxdigit(c) && !std::islower(c);
+                    }));
             if (framed)
                 Require(p.value.presented == (payload[1] != 0) &&
                         std::equal(p.value.code.begin(), p.value.code.end(), payload + 2));
@@ -124,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The text exactly as received, in a buffer of its own size so that a
         // read past the reply is caught.
         std::vector<char> text(data, data + size);
-        const ReplyError e = Parse(parser, input, text.data(), text.size(), nullptr, 0);
+        const ReplyError e = Parse(parser, input, text.data(), text.size(), nullptr);
         Require(e == ReplyError::None || size != kExpected[parser] || e != ReplyError::Length);
         return 0;
     }
@@ -140,16 +141,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(gktlink::LinkEncode(frame.data(), frame.size(), text.data()) == text.size());
     Require(text.back() == '\r');
 
-    const ReplyError e = Parse(parser, input, text.data(), text.size(), frame.data(), count);
+    const ReplyError e = Parse(parser, input, text.data(), text.size(), frame.data());
     if (text.size() != kExpected[parser]) {
         Require(e == ReplyError::Length);
     } else if (spoiled) {
         Require(e == ReplyError::Checksum);
     } else {
         Require(!gktlink::IsLineError(e) && e != ReplyError::Checksum);
-        static constexpr uint8_t kCode[kParserCount] = {gktlink::kCmdIdentify,   gktlink::kCmdWriteMemory1,
-                                                         gktlink::kCmdRegister,   gktlink::kCmdSetClock,
-                                                         gktlink::kCmdReadInput, gktlink::kCmdReadKey};
+        static constexpr uint8_t kCode[kParserCount] = {gktlink::kCmdIdentify,  gktlink::kCmdWriteMemory1,
+                                                        gktlink::kCmdRegister,  gktlink::kCmdSetClock,
+                                                        gktlink::kCmdReadInput, gktlink::kCmdReadKey};
         Require((e == ReplyError::Code) == (frame[0] != kCode[parser]));
     }
     return 0;

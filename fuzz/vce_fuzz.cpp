@@ -11,7 +11,7 @@
 //                   first samples); byte 1 fills the rest of the image, and
 //                   the file is built around it with the header and the
 //                   right checksum. Then bit 0x01 spoils one header byte,
-//                   0x02 the checksum, 0x04 cuts the last byte off and 0x08
+//                   0x02 the checksum, 0x04 cuts the last byte off or else 0x08
 //                   appends bytes after the checksum (which are not read).
 
 #include "voice/core/voicefile.h"
@@ -52,17 +52,29 @@ void CheckLayout(const voice::VoiceBank& bank) {
     }
 }
 
-// Parse, build, parse again: the slots survive the round.
+// Parse, build, parse again: the slots survive the round. Slots that
+// overlap in the image can add up to more than the data area; the build then
+// cuts the slot that does not fit (and empties those after it), so a slot
+// comes back whole or as the start of itself, never longer or altered.
 void CheckImage(voice::VoiceBank& bank) {
     bank.ParseImage();
     CheckSlots(bank);
     const auto slots = bank.Slots;
+    size_t total = 0;
+    for (const auto& s : slots)
+        total += s.Data.size();
     bank.BuildImage();
     CheckLayout(bank);
     bank.ParseImage();
     CheckSlots(bank);
-    for (int k = 0; k < voice::kSlotCount; ++k)
-        Require(bank.Slots[k].Count == slots[k].Count && bank.Slots[k].Data == slots[k].Data);
+    for (int k = 0; k < voice::kSlotCount; ++k) {
+        const auto& before = slots[k];
+        const auto& after = bank.Slots[k];
+        if (total <= voice::kDataAreaSize)
+            Require(after.Count == before.Count && after.Data == before.Data);
+        Require(after.Count <= before.Count && after.Data.size() <= before.Data.size() &&
+                std::equal(after.Data.begin(), after.Data.end(), before.Data.begin()));
+    }
 }
 
 const std::string& FilePath() {
@@ -98,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         const int r = voice::LoadVoiceFile(FilePath(), loaded);
         Require(r == voice::kVoiceFailed || size >= voice::kVoiceFileSize);
-        std::fill(bank.Image.begin(), bank.Image.end(), uint8_t(0));
+        std::memset(bank.Image.data(), 0, bank.Image.size());
         std::memcpy(bank.Image.data(), data, std::min(size, voice::kVoiceImageSize));
         CheckImage(bank);
         return 0;
@@ -109,12 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t fill = data[0];
     ++data;
     --size;
-    std::fill(bank.Image.begin(), bank.Image.end(), fill);
+    std::memset(bank.Image.data(), fill, bank.Image.size());
     std::memcpy(bank.Image.data(), data, std::min(size, voice::kVoiceImageSize));
 
     std::string file = voice::VoiceFileBytes(bank.Image);
     Require(file.size() == voice::kVoiceFileSize);
-    const bool badHeader = mode & 0x01, badChecksum = mode & 0x02, cut = mode & 0x04, tail = mode & 0x08;
+    const bool badHeader = mode & 0x01, badChecksum = mode & 0x02, cut = mode & 0x04;
+    const bool tail = !cut && (mode & 0x08);
     if (badHeader)
         file[fill % voice::kVoiceFileHeader.size()] ^= 0x20;
     if (badChecksum)
@@ -126,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFile(file))
         return 0;
 
-    std::fill(loaded.begin(), loaded.end(), uint8_t(0xA5));
+    static const std::vector<uint8_t> untouched(voice::kVoiceImageSize, uint8_t(0xA5));
+    std::memcpy(loaded.data(), untouched.data(), loaded.size());
     const int r = voice::LoadVoiceFile(FilePath(), loaded);
     if (badHeader || cut) {
         Require(r == voice::kVoiceFailed);
@@ -134,11 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(r == voice::kVoiceBadChecksum);
     } else {
         Require(r == voice::kVoiceOk);
-        Require(std::equal(loaded.begin(), loaded.end(), bank.Image.begin()));
+        Require(std::memcmp(loaded.data(), bank.Image.data(), loaded.size()) == 0);
     }
     // The image changes only when the file loads.
     if (r != voice::kVoiceOk)
-        Require(std::all_of(loaded.begin(), loaded.end(), [](uint8_t b) { return b == 0xA5; }));
+        Require(std::memcmp(loaded.data(), untouched.data(), loaded.size()) == 0);
     CheckImage(bank);
     return 0;
 }
