@@ -148,6 +148,10 @@ void TMainPanelControl::RequestStop() {
 void TMainPanelControl::Stop() {
     RequestStop();
     wait();
+    // The last thing run() does is LeavePort under lock_: taking the lock
+    // after the join hands everything the thread wrote over to this thread
+    // where a race detector sees it (Qt's own join is inside Qt).
+    std::lock_guard g(lock_);
 }
 
 void TMainPanelControl::DuplicateKeyClosed() {

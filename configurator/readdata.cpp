@@ -15,6 +15,7 @@ TReadData::~TReadData() {
     // the waits are let go first so that this never blocks for good.
     Abandon();
     wait();
+    ended_.load(std::memory_order_acquire);
 }
 
 void TReadData::Wake() {
@@ -39,6 +40,11 @@ template <typename Ready> bool TReadData::WaitFor(Ready ready) {
 }
 
 void TReadData::run() {
+    RunTransfer();
+    ended_.store(true, std::memory_order_release);
+}
+
+void TReadData::RunTransfer() {
     // The dialog exists before the first status text.
     if (!WaitFor([] { return FormReadWriteAtion.load() != nullptr; }))
         return;

@@ -42,9 +42,15 @@ class TReadData : public QThread {
     void Abandon();
 
     // Valid once the thread has ended.
-    gktlink::TransferOutcome Outcome() const { return outcome_; }
+    gktlink::TransferOutcome Outcome() const {
+        ended_.load(std::memory_order_acquire);
+        return outcome_;
+    }
     // What the run read from the controller; valid once the thread has ended.
-    const config::ControllerImage& ControllerRead() const { return controllerRead_; }
+    const config::ControllerImage& ControllerRead() const {
+        ended_.load(std::memory_order_acquire);
+        return controllerRead_;
+    }
 
   signals:
     // Emitted on the transfer thread, received on the window's thread: start
@@ -57,6 +63,7 @@ class TReadData : public QThread {
     void run() override;
 
   private:
+    void RunTransfer();
     // Waits until ready() or the run is abandoned; false when abandoned.
     template <typename Ready> bool WaitFor(Ready ready);
 
@@ -70,6 +77,11 @@ class TReadData : public QThread {
     std::mutex mutex_;
     std::condition_variable wake_;
     bool abandoned_ = false;
+    // run() is over: released by the thread as its last step and acquired
+    // after the join, so that the hand-over of the image and the outcome is
+    // visible to a race detector (Qt's own join is inside Qt, which it does
+    // not see).
+    std::atomic<bool> ended_{false};
 };
 
 } // namespace ostrel

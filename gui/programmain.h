@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -37,6 +38,16 @@ int RunWindowProgram(int argc, char** argv, const QString& program, const QStrin
         std::fprintf(stderr, "%s\n", file.message.toLocal8Bit().constData());
     EnterWorkingFolder(program);
 
+    // From the moment another start can find this copy until the window
+    // handles them, termination signals wait: one arriving in between would
+    // end the program without its close, and so without saving. Threads
+    // started meanwhile keep them blocked, so they reach this thread.
+    sigset_t termination;
+    sigemptyset(&termination);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&termination, sig);
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+
     SingleInstance instance(program);
     if (instance.AnotherIsRunning(file.path))
         return 0;
@@ -46,6 +57,8 @@ int RunWindowProgram(int argc, char** argv, const QString& program, const QStrin
         std::unique_ptr<Form> form = makeForm(port);
         Form& Form1 = *form;
         TermSignals termSignals(&Form1);
+        // A signal that waited is taken now, and closes the window as usual.
+        pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
         QObject::connect(&instance, &SingleInstance::AnotherStartRequested, &Form1, &Form::ShowAlreadyRunning);
         QObject::connect(&instance, &SingleInstance::FileHandedOver, &Form1, [&Form1](const QString& path) {
             RunWhenNoModalDialog(&Form1, [&Form1, path] { Form1.OpenFileFromArgument(path); });

@@ -19,6 +19,14 @@ void TReadData::run() {
     result_ = voice::RunVoiceTransfer(port_, status_, TransferMode, working_, receive_, controls_);
     if (endOfRun_)
         endOfRun_();
+    ended_.store(true, std::memory_order_release);
+}
+
+bool TReadData::wait(QDeadlineTimer deadline) {
+    const bool ended = QThread::wait(deadline);
+    if (ended)
+        ended_.load(std::memory_order_acquire);
+    return ended;
 }
 
 } // namespace vokalo

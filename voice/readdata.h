@@ -11,8 +11,10 @@
 #include "voice/core/voicebank.h"
 #include "voice/core/voicetransfer.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 namespace vokalo {
@@ -27,7 +29,16 @@ class TReadData : public QThread {
 
     const gktlink::TransferMode TransferMode;
     // Valid once the thread has ended.
-    gktlink::TransferOutcome Result() const { return result_; }
+    gktlink::TransferOutcome Result() const {
+        ended_.load(std::memory_order_acquire);
+        return result_;
+    }
+
+    // QThread::wait, and then the hand-over of everything the run wrote (the
+    // banks, the result) to the waiting thread: the end of run() publishes
+    // it through ended_. Qt's own join does the same, but inside Qt, where a
+    // race detector does not see it.
+    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
   protected:
     void run() override; // Execute
@@ -40,6 +51,7 @@ class TReadData : public QThread {
     voice::TransferControls& controls_;
     std::function<void()> endOfRun_;
     gktlink::TransferOutcome result_ = gktlink::TransferOutcome::LinkFailed;
+    std::atomic<bool> ended_{false}; // run() is over; released by the thread
 };
 
 } // namespace vokalo

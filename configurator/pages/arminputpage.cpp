@@ -221,10 +221,11 @@ void ArmInputPage::PrepareKeyTable() {
 
 bool ArmInputPage::eventFilter(QObject* watched, QEvent* event) {
     // A row is dragged by its "№" cell: pressed there, released on another row.
-    if (watched == stringGrid1_->viewport()) {
-        const auto type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-            type == QEvent::MouseMove) {
+    // The event type is looked at first: the viewport's last events come
+    // while the table is being destroyed, when it must not be called.
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) {
+        if (watched == stringGrid1_->viewport()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
             if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/.
+
+The seeds are checked in; this script says how each was made and makes them
+again (python3 fuzz/corpus/make_seeds.py). Every seed is a well-formed input
+of its parser, or one step away from it, so the fuzzer starts behind the
+first checks.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+
+def put(target, name, data):
+    os.makedirs(os.path.join(HERE, target), exist_ok=True)
+    with open(os.path.join(HERE, target, name), "wb") as f:
+        f.write(data)
+
+
+def xor_complement(data):
+    x = 0
+    for b in data:
+        x ^= b
+    return (-x) & 0xFF
+
+
+def frame(payload):
+    """A text frame: payload, checksum, upper-case digits, carriage return."""
+    body = bytes(payload) + bytes([xor_complement(payload)])
+    return body.hex().upper().encode() + b"\r"
+
+
+# cnt_fuzz: configuration files and settings files.
+with open(os.path.join(REPO, "tests", "data", "unusual.cnt"), "rb") as f:
+    unusual = f.read()
+put("cnt_fuzz", "unusual.cnt", unusual)
+put("cnt_fuzz", "short.cnt", unusual[:200])
+magic = struct.pack("<I", 0x20B84285)
+put("cnt_fuzz", "settings-com2.cfg", b"[DORIzuvCfg]" + bytes([2]) + magic)
+put("cnt_fuzz", "settings-pts.cfg", b"[DORIzuvCfg]" + bytes([2]) + magic + b"/dev/pts/3")
+
+
+# wav_fuzz: WAV files, the right format and a few wrong ones.
+def wav(samples, rate=8000, bits=16, channels=1, fmt_tag=1, extra_chunk=b""):
+    width = bits // 8
+    data = b"".join(struct.pack("<h", s) if width == 2 else bytes([s & 0xFF]) for s in samples)
+    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, rate * width * channels, width * channels, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + extra_chunk
+    body += b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+tone = [int(8000 * ((i % 16) - 8) / 8) for i in range(96)]
+put("wav_fuzz", "pcm16-8k.wav", wav(tone))
+put("wav_fuzz", "pcm16-8k-list.wav", wav(tone[:33], extra_chunk=b"LIST" + struct.pack("<I", 4) + b"INFO"))
+put("wav_fuzz", "pcm8.wav", wav(tone[:40], bits=8))
+put("wav_fuzz", "pcm16-11k.wav", wav(tone[:40], rate=11025))
+put("wav_fuzz", "stereo.wav", wav(tone[:40], channels=2))
+
+# vce_fuzz: byte 0 is the mode (see vce_fuzz.cpp).
+def directory(counts):
+    """The 240-byte directory: for each of 40 slots its start and sample count."""
+    out, at = b"", 240
+    for c in counts + [0] * (40 - len(counts)):
+        out += struct.pack("<I", at)[:3] + struct.pack("<I", c)[:3]
+        at += (c + 1) // 2
+    return out
+
+
+empty = directory([])
+three = directory([5, 0, 12])
+put("vce_fuzz", "file-empty", b"\x80\x00" + empty)
+put("vce_fuzz", "file-three-slots", b"\x80\x77" + three + bytes(range(1, 15)))
+put("vce_fuzz", "file-bad-checksum", b"\x82\x10" + three)
+put("vce_fuzz", "raw-header-only", b"\x00[VoiceMessage v.01.00]" + empty[:40])
+put("vce_fuzz", "raw-image-overlap", b"\x00" + directory([4000, 7]).replace(struct.pack("<I", 2240)[:3], b"\xf0\x00\x00", 1))
+
+# link_frame_fuzz: request and reply texts of the link.
+put("link_frame_fuzz", "identify-request", frame([0x21]))
+put("link_frame_fuzz", "identify-reply", frame([0x21, 0x01] + list(b"QN.01.03")))
+put("link_frame_fuzz", "read1-request", frame([0x01, 0x00, 0x00, 0x10]))
+put("link_frame_fuzz", "fast-mode", b"FPRG\r" + bytes([0x12, 0x00, 0x02, 0x00, 0x04, 1, 2, 3, 4]))
+
+# link_reply_fuzz: byte 0 picks the parser (bits 0-2 modulo 6; the input
+# number in bits 3-5) and, with 0x80, frames the payload that follows.
+PARSERS = {"identify": 0, "pin": 1, "register": 2, "clock": 3, "input": 4, "key": 5}
+put("link_reply_fuzz", "identify-text", bytes([PARSERS["identify"]]) + frame([0x21, 0x03] + list(b"QN.01.03")))
+put("link_reply_fuzz", "identify-framed", bytes([0x80 | PARSERS["identify"]]) + bytes([0x21, 0x00]) + b" QN.01.0")
+put("link_reply_fuzz", "pin-framed", bytes([0x80 | PARSERS["pin"]]) + bytes([0x11, 0x51, 0x00, 0x04, 0x00]))
+put("link_reply_fuzz", "register-text", bytes([PARSERS["register"]]) + frame([0x30]))
+put("link_reply_fuzz", "clock-text", bytes([PARSERS["clock"]]) + frame([0x31, 26, 12, 12, 21, 46]))
+put("link_reply_fuzz", "clock-framed", bytes([0x80 | PARSERS["clock"]]) + bytes([0x31, 26, 2, 29, 23, 59]))
+# Input 3 (byte 0 bits 3-5 = 3; 3 * 8 + 4 = 28, 28 % 6 = 4, the input parser).
+put("link_reply_fuzz", "input3-framed", bytes([0x80 | 28]) + bytes([0x34, 3, 200]))
+put("link_reply_fuzz", "key-text", bytes([PARSERS["key"]]) + frame([0x35, 1] + list(bytes.fromhex("0123456789ABCDEF"))))
+put("link_reply_fuzz", "key-framed-spoiled", bytes([0xC0 | PARSERS["key"]]) + bytes([0x35, 0] + [0] * 8))
