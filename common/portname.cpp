@@ -15,7 +15,9 @@ std::optional<int> ComNumber(std::string_view name) {
     return std::nullopt;
 }
 
-std::string ComName(int n) { return "COM" + std::to_string(n); }
+std::string ComName(int n) {
+    return "COM" + std::to_string(n);
+}
 
 std::string DevicePath(std::string_view name) {
     if (auto n = ComNumber(name))

@@ -6,7 +6,9 @@
 namespace portsettings {
 
 namespace {
-size_t FixedSize(const Format& f) { return f.header.size() + 1 + 4; }
+size_t FixedSize(const Format& f) {
+    return f.header.size() + 1 + 4;
+}
 } // namespace
 
 int Parse(const Format& format, std::string_view bytes, std::string& portName) {

@@ -30,7 +30,7 @@ class QTreeWidgetItem;
 namespace gui {
 class HistoryDialog;
 class StatusPanels;
-}
+} // namespace gui
 
 namespace ostrel {
 

@@ -59,7 +59,8 @@ int RunWindowProgram(int argc, char** argv, const QString& program, const QStrin
         TermSignals termSignals(&Form1);
         // A signal that waited is taken now, and closes the window as usual.
         pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
-        QObject::connect(&instance, &SingleInstance::AnotherStartRequested, &Form1, &Form::ShowAlreadyRunning);
+        QObject::connect(&instance, &SingleInstance::AnotherStartRequested, &Form1,
+                         &Form::ShowAlreadyRunning);
         QObject::connect(&instance, &SingleInstance::FileHandedOver, &Form1, [&Form1](const QString& path) {
             RunWhenNoModalDialog(&Form1, [&Form1, path] { Form1.OpenFileFromArgument(path); });
         });

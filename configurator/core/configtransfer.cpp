@@ -27,8 +27,8 @@ TransferOutcome Failure(LinkResult r) {
 } // namespace
 
 TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, gktlink::Port& port,
-                                         gktlink::TransferStatus& status,
-                                         const gktlink::CancelToken& cancel, ControllerImage* read) {
+                                         gktlink::TransferStatus& status, const gktlink::CancelToken& cancel,
+                                         ControllerImage* read) {
     auto say = [&](const std::string& text, StatusColour colour = StatusColour::Normal) {
         status.SetStatus(text, colour);
     };
@@ -45,7 +45,7 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
     if (gktlink::IdentifyController(port, gktlink::kConfiguratorFirmware, status) != LinkResult::Ok)
         return TransferOutcome::LinkFailed;
     if (mode != TransferMode::Read)
-        Set(image.settings, F::ControllerOwnedByte, 0);
+        Set(image.settings, FieldId::ControllerOwnedByte, 0);
 
     ConfigImage received;
     ClearAll(received);
@@ -79,7 +79,7 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
             continue;
         // The controller keeps its own value in this byte; it never counts.
         if (block.kind == BlockKind::Settings)
-            Set(received.settings, F::ControllerOwnedByte, 0);
+            Set(received.settings, FieldId::ControllerOwnedByte, 0);
         if (std::memcmp(BlockBytes(image, block.kind), destination, kBlockSize) != 0) {
             const bool program = mode == TransferMode::Program;
             say(program ? text::kProgramMismatch : text::kCompareDifferent, StatusColour::Red);

@@ -27,10 +27,8 @@ namespace config {
 // after programming), each marked once it was read whole; a compare that
 // stops at a differing block holds the blocks up to that one. The
 // controller's own byte is as the controller keeps it.
-gktlink::TransferOutcome
-RunConfigurationTransfer(gktlink::TransferMode mode, ConfigImage& image, gktlink::Port& port,
-                         gktlink::TransferStatus& status,
-                         const gktlink::CancelToken& cancel = gktlink::NeverCancelled(),
-                         ControllerImage* read = nullptr);
+gktlink::TransferOutcome RunConfigurationTransfer(
+    gktlink::TransferMode mode, ConfigImage& image, gktlink::Port& port, gktlink::TransferStatus& status,
+    const gktlink::CancelToken& cancel = gktlink::NeverCancelled(), ControllerImage* read = nullptr);
 
 } // namespace config

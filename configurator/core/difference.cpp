@@ -15,10 +15,10 @@ size_t BlockIndex(BlockKind k) {
 }
 
 // The panel of a field outside any record group.
-PagePanel SinglePanel(F id) {
-    if (id >= F::AlwaysAcknowledge && id <= F::SmsCentre)
+PagePanel SinglePanel(FieldId id) {
+    if (id >= FieldId::AlwaysAcknowledge && id <= FieldId::SmsCentre)
         return PagePanel::Common;
-    if (id >= F::ArmDelay && id <= F::ReportKeyName)
+    if (id >= FieldId::ArmDelay && id <= FieldId::ReportKeyName)
         return PagePanel::ArmInput;
     return PagePanel::Power; // supply, discharge, indication
 }
@@ -31,7 +31,7 @@ std::vector<Difference> Differences(const ConfigImage& a, const ConfigImage& b,
     ForEachFieldRecord([&](const FieldDef& d, int r) {
         if (!options.blocks[BlockIndex(d.block)])
             return;
-        if (d.id == F::ControllerOwnedByte && !options.controllerOwnedByte)
+        if (d.id == FieldId::ControllerOwnedByte && !options.controllerOwnedByte)
             return;
         const std::string ra = FieldRawText(a, d, r);
         const std::string rb = FieldRawText(b, d, r);
@@ -85,7 +85,7 @@ void TakeValue(ConfigImage& into, const ConfigImage& from, const Difference& d) 
 }
 
 int PageIndexOf(const Difference& d) {
-    if (d.field == nullptr || d.field->id == F::ControllerOwnedByte)
+    if (d.field == nullptr || d.field->id == FieldId::ControllerOwnedByte)
         return -1;
     PagePanel panel = PagePanel::Common;
     int record = 0;

@@ -54,7 +54,7 @@ void ForEachFieldRecord(const std::function<void(const FieldDef&, int)>& fn) {
             size_t end = i;
             while (end < fields.size() && fields[end].block == b && fields[end].group == fields[i].group)
                 ++end;
-            for (int r = 0; r < DefOf(fields[i].group).count; ++r)
+            for (int r = 0; r < GroupDefOf(fields[i].group).count; ++r)
                 for (size_t k = i; k < end; ++k)
                     fn(fields[k], r);
             i = end;
@@ -76,8 +76,8 @@ std::string FieldRawText(const ConfigImage& image, const FieldDef& d, int record
     return hex;
 }
 
-std::string FieldValueText(const ConfigImage& image, F id, int record) {
-    const FieldDef& d = Def(id);
+std::string FieldValueText(const ConfigImage& image, FieldId id, int record) {
+    const FieldDef& d = FieldDefOf(id);
     const uint8_t* bytes = BlockBytes(image, d.block) + ByteOffset(id, record);
     const uint8_t* block = BlockBytes(image, d.block);
     switch (d.show) {

@@ -20,7 +20,7 @@ struct FieldLine {
 // The value of one field of one record. Texts are quoted; characters below
 // 0x20 are written as \xNN. A list code without an item is written as
 // "(нет выбора: N)".
-std::string FieldValueText(const ConfigImage& image, F id, int record);
+std::string FieldValueText(const ConfigImage& image, FieldId id, int record);
 
 // Every field of the four blocks, blocks in the order 1 to 4, fields in
 // layout order, records in turn.

@@ -129,135 +129,138 @@ constexpr std::array<GroupDef, 8> kGroups{{
 const std::vector<FieldDef>& Table() {
     static const std::vector<FieldDef> t = [] {
         using namespace items;
+        // The field table, one field a line.
+        // clang-format off
         const std::vector<FieldDef> v{
             // Settings block, input record k at 7 * (k - 1).
-            {F::AverageTime, B::Settings, G::Input, "AverageTime", 0, 0, 4, S::List, &AverageTime()},
-            {F::ActiveLevel, B::Settings, G::Input, "ActiveLevel", 0, 4, 3, S::List, &ActiveLevel()},
-            {F::AlwaysArmed, B::Settings, G::Input, "AlwaysArmed", 0, 7, 1, S::Flag, nullptr},
-            {F::RecoveryTime, B::Settings, G::Input, "RecoveryTime", 1, 0, 6, S::Number, nullptr},
-            {F::Analog, B::Settings, G::Input, "Analog", 1, 6, 1, S::List, &InputType()},
-            {F::InputEnabled, B::Settings, G::Input, "Enabled", 1, 7, 1, S::Flag, nullptr},
-            {F::AlarmDelay, B::Settings, G::Input, "AlarmDelay", 2, 0, 6, S::Doubled, nullptr},
-            {F::OutputsOnAlarm, B::Settings, G::Input, "OutputsOnAlarm", 2, 6, 1, S::Flag, nullptr},
-            {F::Listen, B::Settings, G::Input, "Listen", 2, 7, 1, S::Flag, nullptr},
-            {F::ActiveReactionRelay1, B::Settings, G::Input, "ActiveReaction.Relay1", 3, 0, 2, S::List,
+            {FieldId::AverageTime, B::Settings, G::Input, "AverageTime", 0, 0, 4, S::List, &AverageTime()},
+            {FieldId::ActiveLevel, B::Settings, G::Input, "ActiveLevel", 0, 4, 3, S::List, &ActiveLevel()},
+            {FieldId::AlwaysArmed, B::Settings, G::Input, "AlwaysArmed", 0, 7, 1, S::Flag, nullptr},
+            {FieldId::RecoveryTime, B::Settings, G::Input, "RecoveryTime", 1, 0, 6, S::Number, nullptr},
+            {FieldId::Analog, B::Settings, G::Input, "Analog", 1, 6, 1, S::List, &InputType()},
+            {FieldId::InputEnabled, B::Settings, G::Input, "Enabled", 1, 7, 1, S::Flag, nullptr},
+            {FieldId::AlarmDelay, B::Settings, G::Input, "AlarmDelay", 2, 0, 6, S::Doubled, nullptr},
+            {FieldId::OutputsOnAlarm, B::Settings, G::Input, "OutputsOnAlarm", 2, 6, 1, S::Flag, nullptr},
+            {FieldId::Listen, B::Settings, G::Input, "Listen", 2, 7, 1, S::Flag, nullptr},
+            {FieldId::ActiveReactionRelay1, B::Settings, G::Input, "ActiveReaction.Relay1", 3, 0, 2, S::List,
              &Reaction()},
-            {F::ActiveReactionRelay2, B::Settings, G::Input, "ActiveReaction.Relay2", 3, 2, 2, S::List,
+            {FieldId::ActiveReactionRelay2, B::Settings, G::Input, "ActiveReaction.Relay2", 3, 2, 2, S::List,
              &Reaction()},
-            {F::ActiveReactionOutput1, B::Settings, G::Input, "ActiveReaction.Output1", 3, 4, 2, S::List,
+            {FieldId::ActiveReactionOutput1, B::Settings, G::Input, "ActiveReaction.Output1", 3, 4, 2, S::List,
              &Reaction()},
-            {F::ActiveReactionOutput2, B::Settings, G::Input, "ActiveReaction.Output2", 3, 6, 2, S::List,
+            {FieldId::ActiveReactionOutput2, B::Settings, G::Input, "ActiveReaction.Output2", 3, 6, 2, S::List,
              &Reaction()},
-            {F::PassiveReactionRelay1, B::Settings, G::Input, "PassiveReaction.Relay1", 4, 0, 2, S::List,
+            {FieldId::PassiveReactionRelay1, B::Settings, G::Input, "PassiveReaction.Relay1", 4, 0, 2, S::List,
              &Reaction()},
-            {F::PassiveReactionRelay2, B::Settings, G::Input, "PassiveReaction.Relay2", 4, 2, 2, S::List,
+            {FieldId::PassiveReactionRelay2, B::Settings, G::Input, "PassiveReaction.Relay2", 4, 2, 2, S::List,
              &Reaction()},
-            {F::PassiveReactionOutput1, B::Settings, G::Input, "PassiveReaction.Output1", 4, 4, 2, S::List,
+            {FieldId::PassiveReactionOutput1, B::Settings, G::Input, "PassiveReaction.Output1", 4, 4, 2, S::List,
              &Reaction()},
-            {F::PassiveReactionOutput2, B::Settings, G::Input, "PassiveReaction.Output2", 4, 6, 2, S::List,
+            {FieldId::PassiveReactionOutput2, B::Settings, G::Input, "PassiveReaction.Output2", 4, 6, 2, S::List,
              &Reaction()},
-            {F::LowerBound, B::Settings, G::Input, "LowerBound", 5, 0, 8, S::Number, nullptr},
-            {F::UpperBound, B::Settings, G::Input, "UpperBound", 6, 0, 8, S::Number, nullptr},
+            {FieldId::LowerBound, B::Settings, G::Input, "LowerBound", 5, 0, 8, S::Number, nullptr},
+            {FieldId::UpperBound, B::Settings, G::Input, "UpperBound", 6, 0, 8, S::Number, nullptr},
             // Settings block, output record j at 56 + 2 * j.
-            {F::PulseTime, B::Settings, G::Output, "PulseTime", 0, 0, 8, S::PulseTime, nullptr},
-            {F::OutputEnabled, B::Settings, G::Output, "Enabled", 1, 0, 1, S::Flag, nullptr},
-            {F::SmsControl, B::Settings, G::Output, "SmsControl", 1, 1, 1, S::Flag, nullptr},
-            {F::DtmfControl, B::Settings, G::Output, "DtmfControl", 1, 2, 1, S::Flag, nullptr},
-            {F::Inverted, B::Settings, G::Output, "Inverted", 1, 3, 1, S::Flag, nullptr},
+            {FieldId::PulseTime, B::Settings, G::Output, "PulseTime", 0, 0, 8, S::PulseTime, nullptr},
+            {FieldId::OutputEnabled, B::Settings, G::Output, "Enabled", 1, 0, 1, S::Flag, nullptr},
+            {FieldId::SmsControl, B::Settings, G::Output, "SmsControl", 1, 1, 1, S::Flag, nullptr},
+            {FieldId::DtmfControl, B::Settings, G::Output, "DtmfControl", 1, 2, 1, S::Flag, nullptr},
+            {FieldId::Inverted, B::Settings, G::Output, "Inverted", 1, 3, 1, S::Flag, nullptr},
             // Settings block, single settings.
-            {F::AlwaysAcknowledge, B::Settings, G::None, "AlwaysAcknowledge", 70, 0, 1, S::Flag, nullptr},
-            {F::SmsOnlyFromList, B::Settings, G::None, "SmsOnlyFromList", 70, 1, 1, S::Flag, nullptr},
-            {F::DtmfOnlyFromList, B::Settings, G::None, "DtmfOnlyFromList", 70, 2, 1, S::Flag, nullptr},
-            {F::DialPriority, B::Settings, G::None, "DialPriority", 70, 3, 2, S::List, &DialPriority()},
-            {F::DtmfPassword, B::Settings, G::None, "DtmfPassword", 71, 0, 16, S::DigitsU, nullptr},
-            {F::SmsPassword, B::Settings, G::None, "SmsPassword", 73, 0, 64, S::Password, nullptr},
-            {F::Pin, B::Settings, G::None, "Pin", 81, 0, 32, S::DigitsU, nullptr},
-            {F::SmsCentre, B::Settings, G::None, "SmsCentre", 85, 0, 72, S::DigitsS, nullptr},
-            {F::PowerAverageTime, B::Settings, G::None, "PowerAverageTime", 94, 0, 3, S::List,
+            {FieldId::AlwaysAcknowledge, B::Settings, G::None, "AlwaysAcknowledge", 70, 0, 1, S::Flag, nullptr},
+            {FieldId::SmsOnlyFromList, B::Settings, G::None, "SmsOnlyFromList", 70, 1, 1, S::Flag, nullptr},
+            {FieldId::DtmfOnlyFromList, B::Settings, G::None, "DtmfOnlyFromList", 70, 2, 1, S::Flag, nullptr},
+            {FieldId::DialPriority, B::Settings, G::None, "DialPriority", 70, 3, 2, S::List, &DialPriority()},
+            {FieldId::DtmfPassword, B::Settings, G::None, "DtmfPassword", 71, 0, 16, S::DigitsU, nullptr},
+            {FieldId::SmsPassword, B::Settings, G::None, "SmsPassword", 73, 0, 64, S::Password, nullptr},
+            {FieldId::Pin, B::Settings, G::None, "Pin", 81, 0, 32, S::DigitsU, nullptr},
+            {FieldId::SmsCentre, B::Settings, G::None, "SmsCentre", 85, 0, 72, S::DigitsS, nullptr},
+            {FieldId::PowerAverageTime, B::Settings, G::None, "PowerAverageTime", 94, 0, 3, S::List,
              &PowerAverageTime()},
-            {F::PowerFailMessage, B::Settings, G::None, "PowerFailMessage", 94, 3, 1, S::Flag, nullptr},
-            {F::PowerMessageInterval, B::Settings, G::None, "PowerMessageInterval", 94, 4, 3, S::List,
+            {FieldId::PowerFailMessage, B::Settings, G::None, "PowerFailMessage", 94, 3, 1, S::Flag, nullptr},
+            {FieldId::PowerMessageInterval, B::Settings, G::None, "PowerMessageInterval", 94, 4, 3, S::List,
              &PowerInterval()},
-            {F::PowerRestoreMessage, B::Settings, G::None, "PowerRestoreMessage", 94, 7, 1, S::Flag, nullptr},
-            {F::DischargeThreshold, B::Settings, G::None, "DischargeThreshold", 95, 0, 7, S::Number, nullptr},
-            {F::DischargeMessage, B::Settings, G::None, "DischargeMessage", 95, 7, 1, S::Flag, nullptr},
-            {F::ArmDelay, B::Settings, G::None, "ArmDelay", 96, 0, 6, S::Number, nullptr},
-            {F::ArmMode, B::Settings, G::None, "ArmMode", 96, 6, 2, S::List, &ArmMode()},
-            {F::ArmReactionRelay1, B::Settings, G::None, "ArmReaction.Relay1", 97, 0, 2, S::List,
+            {FieldId::PowerRestoreMessage, B::Settings, G::None, "PowerRestoreMessage", 94, 7, 1, S::Flag, nullptr},
+            {FieldId::DischargeThreshold, B::Settings, G::None, "DischargeThreshold", 95, 0, 7, S::Number, nullptr},
+            {FieldId::DischargeMessage, B::Settings, G::None, "DischargeMessage", 95, 7, 1, S::Flag, nullptr},
+            {FieldId::ArmDelay, B::Settings, G::None, "ArmDelay", 96, 0, 6, S::Number, nullptr},
+            {FieldId::ArmMode, B::Settings, G::None, "ArmMode", 96, 6, 2, S::List, &ArmMode()},
+            {FieldId::ArmReactionRelay1, B::Settings, G::None, "ArmReaction.Relay1", 97, 0, 2, S::List,
              &Reaction()},
-            {F::ArmReactionRelay2, B::Settings, G::None, "ArmReaction.Relay2", 97, 2, 2, S::List,
+            {FieldId::ArmReactionRelay2, B::Settings, G::None, "ArmReaction.Relay2", 97, 2, 2, S::List,
              &Reaction()},
-            {F::ArmReactionOutput1, B::Settings, G::None, "ArmReaction.Output1", 97, 4, 2, S::List,
+            {FieldId::ArmReactionOutput1, B::Settings, G::None, "ArmReaction.Output1", 97, 4, 2, S::List,
              &Reaction()},
-            {F::ArmReactionOutput2, B::Settings, G::None, "ArmReaction.Output2", 97, 6, 2, S::List,
+            {FieldId::ArmReactionOutput2, B::Settings, G::None, "ArmReaction.Output2", 97, 6, 2, S::List,
              &Reaction()},
-            {F::DisarmReactionRelay1, B::Settings, G::None, "DisarmReaction.Relay1", 98, 0, 2, S::List,
+            {FieldId::DisarmReactionRelay1, B::Settings, G::None, "DisarmReaction.Relay1", 98, 0, 2, S::List,
              &Reaction()},
-            {F::DisarmReactionRelay2, B::Settings, G::None, "DisarmReaction.Relay2", 98, 2, 2, S::List,
+            {FieldId::DisarmReactionRelay2, B::Settings, G::None, "DisarmReaction.Relay2", 98, 2, 2, S::List,
              &Reaction()},
-            {F::DisarmReactionOutput1, B::Settings, G::None, "DisarmReaction.Output1", 98, 4, 2, S::List,
+            {FieldId::DisarmReactionOutput1, B::Settings, G::None, "DisarmReaction.Output1", 98, 4, 2, S::List,
              &Reaction()},
-            {F::DisarmReactionOutput2, B::Settings, G::None, "DisarmReaction.Output2", 98, 6, 2, S::List,
+            {FieldId::DisarmReactionOutput2, B::Settings, G::None, "DisarmReaction.Output2", 98, 6, 2, S::List,
              &Reaction()},
-            {F::ReportKeyName, B::Settings, G::None, "ReportKeyName", 99, 0, 1, S::List, &ReportKeyName()},
-            {F::In8SignalLevel, B::Settings, G::None, "In8SignalLevel", 100, 0, 1, S::Flag, nullptr},
-            {F::LedsOff, B::Settings, G::None, "LedsOff", 100, 1, 1, S::Flag, nullptr},
-            {F::ActivityBlink, B::Settings, G::None, "ActivityBlink", 100, 2, 1, S::Flag, nullptr},
+            {FieldId::ReportKeyName, B::Settings, G::None, "ReportKeyName", 99, 0, 1, S::List, &ReportKeyName()},
+            {FieldId::In8SignalLevel, B::Settings, G::None, "In8SignalLevel", 100, 0, 1, S::Flag, nullptr},
+            {FieldId::LedsOff, B::Settings, G::None, "LedsOff", 100, 1, 1, S::Flag, nullptr},
+            {FieldId::ActivityBlink, B::Settings, G::None, "ActivityBlink", 100, 2, 1, S::Flag, nullptr},
             // Settings block, test point i: minute at 101 + 2 * i, hour and period at 102 + 2 * i.
-            {F::TestMinute, B::Settings, G::TestPoint, "Minute", 0, 0, 6, S::Number, nullptr},
-            {F::TestHour, B::Settings, G::TestPoint, "Hour", 1, 0, 5, S::Number, nullptr},
-            {F::TestPeriod, B::Settings, G::TestPoint, "TestPeriod", 1, 5, 3, S::List, &TestPeriod()},
-            {F::ControllerOwnedByte, B::Settings, G::None, "ControllerOwnedByte", 109, 0, 8, S::Number,
+            {FieldId::TestMinute, B::Settings, G::TestPoint, "Minute", 0, 0, 6, S::Number, nullptr},
+            {FieldId::TestHour, B::Settings, G::TestPoint, "Hour", 1, 0, 5, S::Number, nullptr},
+            {FieldId::TestPeriod, B::Settings, G::TestPoint, "TestPeriod", 1, 5, 3, S::List, &TestPeriod()},
+            {FieldId::ControllerOwnedByte, B::Settings, G::None, "ControllerOwnedByte", 109, 0, 8, S::Number,
              nullptr},
             // Names block.
-            {F::InputName, B::Names, G::InputNames, "Name", 0, 0, 64, S::Text, nullptr},
-            {F::ActiveStateName, B::Names, G::InputNames, "ActiveStateName", 8, 0, 64, S::Text, nullptr},
-            {F::PassiveStateName, B::Names, G::InputNames, "PassiveStateName", 16, 0, 64, S::Text, nullptr},
-            {F::OutputName, B::Names, G::OutputNames, "Name", 0, 0, 64, S::Text, nullptr},
+            {FieldId::InputName, B::Names, G::InputNames, "Name", 0, 0, 64, S::Text, nullptr},
+            {FieldId::ActiveStateName, B::Names, G::InputNames, "ActiveStateName", 8, 0, 64, S::Text, nullptr},
+            {FieldId::PassiveStateName, B::Names, G::InputNames, "PassiveStateName", 16, 0, 64, S::Text, nullptr},
+            {FieldId::OutputName, B::Names, G::OutputNames, "Name", 0, 0, 64, S::Text, nullptr},
             // Connections block, connection c at 15 * (c - 1).
-            {F::Phone, B::Connections, G::Connection, "Phone", 0, 0, 72, S::DigitsS, nullptr},
-            {F::DialCount, B::Connections, G::Connection, "DialCount", 9, 0, 2, S::List, &Count()},
-            {F::SmsCount, B::Connections, G::Connection, "SmsCount", 9, 2, 2, S::List, &Count()},
-            {F::TransportPriority, B::Connections, G::Connection, "TransportPriority", 9, 4, 2, S::List,
+            {FieldId::Phone, B::Connections, G::Connection, "Phone", 0, 0, 72, S::DigitsS, nullptr},
+            {FieldId::DialCount, B::Connections, G::Connection, "DialCount", 9, 0, 2, S::List, &Count()},
+            {FieldId::SmsCount, B::Connections, G::Connection, "SmsCount", 9, 2, 2, S::List, &Count()},
+            {FieldId::TransportPriority, B::Connections, G::Connection, "TransportPriority", 9, 4, 2, S::List,
              &TransportPriority()},
-            {F::ConnectionType, B::Connections, G::Connection, "ConnectionType", 9, 6, 1, S::List,
+            {FieldId::ConnectionType, B::Connections, G::Connection, "ConnectionType", 9, 6, 1, S::List,
              &ConnectionType()},
-            {F::DeliveredOnAnswer, B::Connections, G::Connection, "DeliveredOnAnswer", 9, 7, 1, S::Flag,
+            {FieldId::DeliveredOnAnswer, B::Connections, G::Connection, "DeliveredOnAnswer", 9, 7, 1, S::Flag,
              nullptr},
-            {F::DialInput1, B::Connections, G::Connection, "DialSources.Input1", 10, 0, 1, S::Flag, nullptr},
-            {F::DialInput2, B::Connections, G::Connection, "DialSources.Input2", 10, 1, 1, S::Flag, nullptr},
-            {F::DialInput3, B::Connections, G::Connection, "DialSources.Input3", 10, 2, 1, S::Flag, nullptr},
-            {F::DialInput4, B::Connections, G::Connection, "DialSources.Input4", 10, 3, 1, S::Flag, nullptr},
-            {F::DialInput5, B::Connections, G::Connection, "DialSources.Input5", 10, 4, 1, S::Flag, nullptr},
-            {F::DialInput6, B::Connections, G::Connection, "DialSources.Input6", 10, 5, 1, S::Flag, nullptr},
-            {F::DialInput7, B::Connections, G::Connection, "DialSources.Input7", 10, 6, 1, S::Flag, nullptr},
-            {F::DialInput8, B::Connections, G::Connection, "DialSources.Input8", 10, 7, 1, S::Flag, nullptr},
-            {F::DialPower, B::Connections, G::Connection, "DialSources.Power", 11, 0, 1, S::Flag, nullptr},
-            {F::DialArm, B::Connections, G::Connection, "DialSources.Armed", 11, 1, 1, S::Flag, nullptr},
-            {F::DialDisarm, B::Connections, G::Connection, "DialSources.Disarmed", 11, 2, 1, S::Flag,
+            {FieldId::DialInput1, B::Connections, G::Connection, "DialSources.Input1", 10, 0, 1, S::Flag, nullptr},
+            {FieldId::DialInput2, B::Connections, G::Connection, "DialSources.Input2", 10, 1, 1, S::Flag, nullptr},
+            {FieldId::DialInput3, B::Connections, G::Connection, "DialSources.Input3", 10, 2, 1, S::Flag, nullptr},
+            {FieldId::DialInput4, B::Connections, G::Connection, "DialSources.Input4", 10, 3, 1, S::Flag, nullptr},
+            {FieldId::DialInput5, B::Connections, G::Connection, "DialSources.Input5", 10, 4, 1, S::Flag, nullptr},
+            {FieldId::DialInput6, B::Connections, G::Connection, "DialSources.Input6", 10, 5, 1, S::Flag, nullptr},
+            {FieldId::DialInput7, B::Connections, G::Connection, "DialSources.Input7", 10, 6, 1, S::Flag, nullptr},
+            {FieldId::DialInput8, B::Connections, G::Connection, "DialSources.Input8", 10, 7, 1, S::Flag, nullptr},
+            {FieldId::DialPower, B::Connections, G::Connection, "DialSources.Power", 11, 0, 1, S::Flag, nullptr},
+            {FieldId::DialArm, B::Connections, G::Connection, "DialSources.Armed", 11, 1, 1, S::Flag, nullptr},
+            {FieldId::DialDisarm, B::Connections, G::Connection, "DialSources.Disarmed", 11, 2, 1, S::Flag,
              nullptr},
-            {F::DialTest, B::Connections, G::Connection, "DialSources.Test", 11, 3, 1, S::Flag, nullptr},
-            {F::SmsPower, B::Connections, G::Connection, "SmsSources.Power", 11, 4, 1, S::Flag, nullptr},
-            {F::SmsArm, B::Connections, G::Connection, "SmsSources.Armed", 11, 5, 1, S::Flag, nullptr},
-            {F::SmsDisarm, B::Connections, G::Connection, "SmsSources.Disarmed", 11, 6, 1, S::Flag, nullptr},
-            {F::SmsTest, B::Connections, G::Connection, "SmsSources.Test", 11, 7, 1, S::Flag, nullptr},
-            {F::SmsInput1, B::Connections, G::Connection, "SmsSources.Input1", 12, 0, 1, S::Flag, nullptr},
-            {F::SmsInput2, B::Connections, G::Connection, "SmsSources.Input2", 12, 1, 1, S::Flag, nullptr},
-            {F::SmsInput3, B::Connections, G::Connection, "SmsSources.Input3", 12, 2, 1, S::Flag, nullptr},
-            {F::SmsInput4, B::Connections, G::Connection, "SmsSources.Input4", 12, 3, 1, S::Flag, nullptr},
-            {F::SmsInput5, B::Connections, G::Connection, "SmsSources.Input5", 12, 4, 1, S::Flag, nullptr},
-            {F::SmsInput6, B::Connections, G::Connection, "SmsSources.Input6", 12, 5, 1, S::Flag, nullptr},
-            {F::SmsInput7, B::Connections, G::Connection, "SmsSources.Input7", 12, 6, 1, S::Flag, nullptr},
-            {F::SmsInput8, B::Connections, G::Connection, "SmsSources.Input8", 12, 7, 1, S::Flag, nullptr},
-            {F::OnlineTime, B::Connections, G::Connection, "OnlineTime", 13, 0, 6, S::OnlineTime,
+            {FieldId::DialTest, B::Connections, G::Connection, "DialSources.Test", 11, 3, 1, S::Flag, nullptr},
+            {FieldId::SmsPower, B::Connections, G::Connection, "SmsSources.Power", 11, 4, 1, S::Flag, nullptr},
+            {FieldId::SmsArm, B::Connections, G::Connection, "SmsSources.Armed", 11, 5, 1, S::Flag, nullptr},
+            {FieldId::SmsDisarm, B::Connections, G::Connection, "SmsSources.Disarmed", 11, 6, 1, S::Flag, nullptr},
+            {FieldId::SmsTest, B::Connections, G::Connection, "SmsSources.Test", 11, 7, 1, S::Flag, nullptr},
+            {FieldId::SmsInput1, B::Connections, G::Connection, "SmsSources.Input1", 12, 0, 1, S::Flag, nullptr},
+            {FieldId::SmsInput2, B::Connections, G::Connection, "SmsSources.Input2", 12, 1, 1, S::Flag, nullptr},
+            {FieldId::SmsInput3, B::Connections, G::Connection, "SmsSources.Input3", 12, 2, 1, S::Flag, nullptr},
+            {FieldId::SmsInput4, B::Connections, G::Connection, "SmsSources.Input4", 12, 3, 1, S::Flag, nullptr},
+            {FieldId::SmsInput5, B::Connections, G::Connection, "SmsSources.Input5", 12, 4, 1, S::Flag, nullptr},
+            {FieldId::SmsInput6, B::Connections, G::Connection, "SmsSources.Input6", 12, 5, 1, S::Flag, nullptr},
+            {FieldId::SmsInput7, B::Connections, G::Connection, "SmsSources.Input7", 12, 6, 1, S::Flag, nullptr},
+            {FieldId::SmsInput8, B::Connections, G::Connection, "SmsSources.Input8", 12, 7, 1, S::Flag, nullptr},
+            {FieldId::OnlineTime, B::Connections, G::Connection, "OnlineTime", 13, 0, 6, S::OnlineTime,
              &OnlineTime()},
-            {F::RejectIncoming, B::Connections, G::Connection, "RejectIncoming", 13, 6, 1, S::Flag, nullptr},
-            {F::DialWaitTime, B::Connections, G::Connection, "DialWaitTime", 14, 0, 4, S::List, &WaitTime()},
-            {F::SmsWaitTime, B::Connections, G::Connection, "SmsWaitTime", 14, 4, 4, S::List, &WaitTime()},
+            {FieldId::RejectIncoming, B::Connections, G::Connection, "RejectIncoming", 13, 6, 1, S::Flag, nullptr},
+            {FieldId::DialWaitTime, B::Connections, G::Connection, "DialWaitTime", 14, 0, 4, S::List, &WaitTime()},
+            {FieldId::SmsWaitTime, B::Connections, G::Connection, "SmsWaitTime", 14, 4, 4, S::List, &WaitTime()},
             // Keys block, record r at 16 * r.
-            {F::KeyCode, B::Keys, G::Key, "KeyCode", 0, 0, 64, S::KeyCode, nullptr},
-            {F::UserName, B::Keys, G::Key, "UserName", 8, 0, 64, S::Text, nullptr},
+            {FieldId::KeyCode, B::Keys, G::Key, "KeyCode", 0, 0, 64, S::KeyCode, nullptr},
+            {FieldId::UserName, B::Keys, G::Key, "UserName", 8, 0, 64, S::Text, nullptr},
         };
+        // clang-format on
         return v;
     }();
     return t;
@@ -266,9 +269,9 @@ const std::vector<FieldDef>& Table() {
 struct Check {
     Check() {
         const auto& t = Table();
-        assert(t.size() == size_t(F::Count));
+        assert(t.size() == size_t(FieldId::Count));
         for (size_t i = 0; i < t.size(); ++i)
-            assert(t[i].id == F(i));
+            assert(t[i].id == FieldId(i));
         (void)t;
     }
 };
@@ -280,21 +283,21 @@ std::span<const FieldDef> Fields() {
     return Table();
 }
 
-const FieldDef& Def(F id) {
+const FieldDef& FieldDefOf(FieldId id) {
     return Fields()[size_t(id)];
 }
 
-const GroupDef& DefOf(Group g) {
+const GroupDef& GroupDefOf(Group g) {
     return kGroups[size_t(g)];
 }
 
-int RecordCount(F id) {
-    return DefOf(Def(id).group).count;
+int RecordCount(FieldId id) {
+    return GroupDefOf(FieldDefOf(id).group).count;
 }
 
-int ByteOffset(F id, int record) {
-    const FieldDef& d = Def(id);
-    const GroupDef& g = DefOf(d.group);
+int ByteOffset(FieldId id, int record) {
+    const FieldDef& d = FieldDefOf(id);
+    const GroupDef& g = GroupDefOf(d.group);
     assert(record >= 0 && record < g.count);
     return g.base + g.stride * record + d.offset;
 }
@@ -323,15 +326,15 @@ std::string_view BlockName(BlockKind b) {
     return InfoOf(b).name;
 }
 
-unsigned GetBits(const uint8_t* block, F id, int record) {
-    const FieldDef& d = Def(id);
+unsigned GetBits(const uint8_t* block, FieldId id, int record) {
+    const FieldDef& d = FieldDefOf(id);
     assert(d.width <= 8);
     const unsigned mask = (1u << d.width) - 1u;
     return (block[ByteOffset(id, record)] >> d.bit) & mask;
 }
 
-void SetBits(uint8_t* block, F id, unsigned value, int record) {
-    const FieldDef& d = Def(id);
+void SetBits(uint8_t* block, FieldId id, unsigned value, int record) {
+    const FieldDef& d = FieldDefOf(id);
     assert(d.width <= 8);
     const unsigned mask = ((1u << d.width) - 1u) << d.bit;
     uint8_t& byte = block[ByteOffset(id, record)];
@@ -342,7 +345,7 @@ uint8_t CoveredBits(BlockKind b, int i) {
     static const auto covered = [] {
         std::array<std::array<uint8_t, kBlockSize>, 5> c{};
         for (const FieldDef& d : Table()) {
-            const GroupDef& g = DefOf(d.group);
+            const GroupDef& g = GroupDefOf(d.group);
             for (int r = 0; r < g.count; ++r) {
                 const int at = g.base + g.stride * r + d.offset;
                 if (d.width < 8) {

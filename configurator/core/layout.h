@@ -18,13 +18,13 @@ namespace config {
 // Groups of repeated records. A field outside any group has one record.
 enum class Group : uint8_t {
     None,
-    Input,      // settings: 8 input records of 7 bytes from 0
-    Output,     // settings: 7 output records of 2 bytes from 56 (relay 1, 2, outputs 1..5)
-    TestPoint,  // settings: 4 test points of 2 bytes from 101
-    InputNames, // names: 8 records of 24 bytes from 0
-    OutputNames,// names: 7 names of 8 bytes from 192
-    Connection, // connections: 8 records of 15 bytes from 0
-    Key,        // keys: 16 records of 16 bytes from 0
+    Input,       // settings: 8 input records of 7 bytes from 0
+    Output,      // settings: 7 output records of 2 bytes from 56 (relay 1, 2, outputs 1..5)
+    TestPoint,   // settings: 4 test points of 2 bytes from 101
+    InputNames,  // names: 8 records of 24 bytes from 0
+    OutputNames, // names: 7 names of 8 bytes from 192
+    Connection,  // connections: 8 records of 15 bytes from 0
+    Key,         // keys: 16 records of 16 bytes from 0
 };
 
 struct GroupDef {
@@ -36,21 +36,22 @@ struct GroupDef {
 
 // How a page shows a field.
 enum class Show : uint8_t {
-    Number,      // up-down, track bar or plain number
-    Flag,        // check box
-    List,        // drop-down list, item index = code
-    OnlineTime,  // the call length list: index 0 = code 0, 1 = code 61, n + 1 = code n
-    Doubled,     // alarm delay: shown in seconds, stored in units of 2 seconds
-    PulseTime,   // "уровень" for 0, else pulse length in seconds
-    DigitsU,     // unsigned digit field
-    DigitsS,     // signed digit field
-    Password,    // SMS password: up to 8 characters, NUL, then 0xFF
-    Text,        // 8-byte text field
-    KeyCode,     // 8 bytes shown as 16 hexadecimal digits
+    Number,     // up-down, track bar or plain number
+    Flag,       // check box
+    List,       // drop-down list, item index = code
+    OnlineTime, // the call length list: index 0 = code 0, 1 = code 61, n + 1 = code n
+    Doubled,    // alarm delay: shown in seconds, stored in units of 2 seconds
+    PulseTime,  // "уровень" for 0, else pulse length in seconds
+    DigitsU,    // unsigned digit field
+    DigitsS,    // signed digit field
+    Password,   // SMS password: up to 8 characters, NUL, then 0xFF
+    Text,       // 8-byte text field
+    KeyCode,    // 8 bytes shown as 16 hexadecimal digits
 };
 
 // Field identifiers, in layout order within each block.
-enum class F : uint16_t {
+// clang-format off
+enum class FieldId : uint16_t {
     // settings block, input record
     AverageTime, ActiveLevel, AlwaysArmed, RecoveryTime, Analog, InputEnabled, AlarmDelay,
     OutputsOnAlarm, Listen,
@@ -81,9 +82,10 @@ enum class F : uint16_t {
     KeyCode, UserName,
     Count
 };
+// clang-format on
 
 struct FieldDef {
-    F id;
+    FieldId id;
     BlockKind block;
     Group group;
     std::string_view name; // as in the dump: block.Record.name
@@ -94,17 +96,19 @@ struct FieldDef {
     const std::vector<std::string>* items; // the list's items, for List and OnlineTime
 };
 
-// The whole table, in layout order; Fields()[i].id == F(i).
+// The whole table, in layout order; Fields()[i].id == FieldId(i).
 std::span<const FieldDef> Fields();
-const FieldDef& Def(F id);
-const GroupDef& DefOf(Group g);
+const FieldDef& FieldDefOf(FieldId id);
+const GroupDef& GroupDefOf(Group g);
 
 // Number of records of the field's group, and the byte offset of a record's
 // field within its block.
-int RecordCount(F id);
-int ByteOffset(F id, int record);
+int RecordCount(FieldId id);
+int ByteOffset(FieldId id, int record);
 // Width in bytes of a field that spans whole bytes (digit, text, key fields).
-inline size_t ByteWidth(F id) { return Def(id).width / 8; }
+inline size_t ByteWidth(FieldId id) {
+    return FieldDefOf(id).width / 8;
+}
 // "Input3", "Relay1", "Output5", "TestPoint2", "Connection8", "Key16"; empty
 // for a single field.
 std::string RecordName(Group g, int record);
@@ -112,11 +116,13 @@ std::string_view BlockName(BlockKind b); // "settings", "names", "connections", 
 
 // Bit-field access on a raw block. Writing changes only the field's bits and
 // masks the value to the field's width.
-unsigned GetBits(const uint8_t* block, F id, int record = 0);
-void SetBits(uint8_t* block, F id, unsigned value, int record = 0);
+unsigned GetBits(const uint8_t* block, FieldId id, int record = 0);
+void SetBits(uint8_t* block, FieldId id, unsigned value, int record = 0);
 
-template <BlockKind K> unsigned Get(const Block<K>& b, F id, int record = 0) { return GetBits(b.data(), id, record); }
-template <BlockKind K> void Set(Block<K>& b, F id, unsigned value, int record = 0) {
+template <BlockKind K> unsigned Get(const Block<K>& b, FieldId id, int record = 0) {
+    return GetBits(b.data(), id, record);
+}
+template <BlockKind K> void Set(Block<K>& b, FieldId id, unsigned value, int record = 0) {
     SetBits(b.data(), id, value, record);
 }
 
@@ -129,21 +135,21 @@ inline bool ByteCovered(BlockKind b, int i) {
 
 // The item lists of the pages, in item order (UTF-8).
 namespace items {
-const std::vector<std::string>& AverageTime();      // 16 items, "60 мСек." ...
-const std::vector<std::string>& ActiveLevel();      // 6 items
-const std::vector<std::string>& InputType();        // "Цифровой", "Аналоговый"
-const std::vector<std::string>& Reaction();         // "нет реакции", "включить", "выключить"
-const std::vector<std::string>& DialPriority();     // 3 items
-const std::vector<std::string>& PowerAverageTime(); // 2 .. 256 " Сек."
-const std::vector<std::string>& PowerInterval();    // 2 .. 256 " Мин."
-const std::vector<std::string>& ArmMode();          // the four radio buttons
-const std::vector<std::string>& ReportKeyName();    // "Код ключа", "Имя пользователя"
-const std::vector<std::string>& TestPeriod();       // 8 items
-const std::vector<std::string>& Count();            // "0" .. "3"
-const std::vector<std::string>& TransportPriority();// 3 items
-const std::vector<std::string>& ConnectionType();   // "Голосовое", "Модемное"
-const std::vector<std::string>& WaitTime();         // 1 .. 16 " Мин."
-const std::vector<std::string>& OnlineTime();       // 62 items
+const std::vector<std::string>& AverageTime(); // 16 items, "60 мСек." ...
+const std::vector<std::string>& ActiveLevel(); // 6 items
+const std::vector<std::string>& InputType();   // "Цифровой", "Аналоговый"
+const std::vector<std::string>& Reaction(); // "нет реакции", "включить", "выключить"
+const std::vector<std::string>& DialPriority();      // 3 items
+const std::vector<std::string>& PowerAverageTime();  // 2 .. 256 " Сек."
+const std::vector<std::string>& PowerInterval();     // 2 .. 256 " Мин."
+const std::vector<std::string>& ArmMode();           // the four radio buttons
+const std::vector<std::string>& ReportKeyName();     // "Код ключа", "Имя пользователя"
+const std::vector<std::string>& TestPeriod();        // 8 items
+const std::vector<std::string>& Count();             // "0" .. "3"
+const std::vector<std::string>& TransportPriority(); // 3 items
+const std::vector<std::string>& ConnectionType();    // "Голосовое", "Модемное"
+const std::vector<std::string>& WaitTime();          // 1 .. 16 " Мин."
+const std::vector<std::string>& OnlineTime();        // 62 items
 } // namespace items
 
 // The call length list and its code.

@@ -207,7 +207,7 @@ ClockFields ParseClockText(std::string_view text) {
 
 std::array<uint8_t, 4> PinBytes(const ConfigImage& image) {
     std::array<uint8_t, 4> pin{};
-    const uint8_t* field = image.settings.data() + ByteOffset(F::Pin, 0);
+    const uint8_t* field = image.settings.data() + ByteOffset(FieldId::Pin, 0);
     std::copy(field, field + pin.size(), pin.begin());
     return pin;
 }

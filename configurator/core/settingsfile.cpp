@@ -14,7 +14,9 @@ int ReadSettingsFile(const std::string& path, std::string& portName) {
 int ParseSettingsFile(std::string_view bytes, std::string& portName) {
     return portsettings::Parse(kFormat, bytes, portName);
 }
-std::string SettingsFileBytes(const std::string& portName) { return portsettings::Bytes(kFormat, portName); }
+std::string SettingsFileBytes(const std::string& portName) {
+    return portsettings::Bytes(kFormat, portName);
+}
 int WriteSettingsFile(const std::string& path, const std::string& portName) {
     return portsettings::Write(kFormat, path, portName);
 }

@@ -21,7 +21,7 @@
 
 namespace pages {
 
-using config::F;
+using config::FieldId;
 using namespace pagefields;
 using namespace pagewidgets;
 
@@ -107,7 +107,7 @@ ArmInputPage::ArmInputPage(PageContext& context) : PageKind(context, "Panel4") {
 
     auto* delay = Tight(new QHBoxLayout, 0);
     delay->addWidget(Caption("Задержка взвода после поступления\nактивного уровня, С"));
-    delay->addWidget(Bind(UpDown("EditDelayARM", 0, 60, 1), F::ArmDelay));
+    delay->addWidget(Bind(UpDown("EditDelayARM", 0, 60, 1), FieldId::ArmDelay));
     delay->addStretch();
     page->addLayout(delay);
 
@@ -115,16 +115,16 @@ ArmInputPage::ArmInputPage(PageContext& context) : PageKind(context, "Panel4") {
                                             "ComboBoxArmToRele4"};
     static const char* const disarmNames[4] = {"ComboBoxDisarmToRele1", "ComboBoxDisarmToRele2",
                                                "ComboBoxDisarmToRele3", "ComboBoxDisarmToRele4"};
-    static const F armFields[4] = {F::ArmReactionRelay1, F::ArmReactionRelay2, F::ArmReactionOutput1,
-                                   F::ArmReactionOutput2};
-    static const F disarmFields[4] = {F::DisarmReactionRelay1, F::DisarmReactionRelay2,
-                                      F::DisarmReactionOutput1, F::DisarmReactionOutput2};
+    static const FieldId armFields[4] = {FieldId::ArmReactionRelay1, FieldId::ArmReactionRelay2,
+                                         FieldId::ArmReactionOutput1, FieldId::ArmReactionOutput2};
+    static const FieldId disarmFields[4] = {FieldId::DisarmReactionRelay1, FieldId::DisarmReactionRelay2,
+                                            FieldId::DisarmReactionOutput1, FieldId::DisarmReactionOutput2};
     auto* reactions = Tight(new QHBoxLayout, 0);
     reactions->addWidget(ReactionLists("При переходе в реж. ОХРАНА ", armNames, armFields));
     reactions->addWidget(ReactionLists(" Переход в НАБЛЮДЕНИЕ ", disarmNames, disarmFields));
     page->addLayout(reactions);
 
-    auto* hint = Bind(List("ComboBoxADHint", config::items::ReportKeyName()), F::ReportKeyName);
+    auto* hint = Bind(List("ComboBoxADHint", config::items::ReportKeyName()), FieldId::ReportKeyName);
     hint->setFixedWidth(140);
     auto* hintRow = Tight(new QHBoxLayout, 0);
     hintRow->addWidget(Caption("В сообщении передавать"));
@@ -179,7 +179,7 @@ void ArmInputPage::Store(int record) {
     // The first selected button gives the mode; none selected keeps it.
     for (unsigned mode = 0; mode < 4; ++mode)
         if (armModeButtons_[mode]->isChecked()) {
-            config::Set(b, F::ArmMode, mode);
+            config::Set(b, FieldId::ArmMode, mode);
             break;
         }
     PageKind::Store(record);
@@ -191,7 +191,7 @@ void ArmInputPage::Store(int record) {
 }
 
 void ArmInputPage::Show(int record) {
-    armModeButtons_[config::Get(context_.image.settings, F::ArmMode) & 3u]->setChecked(true);
+    armModeButtons_[config::Get(context_.image.settings, FieldId::ArmMode) & 3u]->setChecked(true);
     PageKind::Show(record);
     PrepareKeyTable();
     for (int r = 0; r < kKeyRows; ++r) {

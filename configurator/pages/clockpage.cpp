@@ -16,7 +16,7 @@
 
 namespace pages {
 
-using config::F;
+using config::FieldId;
 using namespace pagefields;
 using namespace pagewidgets;
 
@@ -67,7 +67,7 @@ ClockTestsPage::ClockTestsPage(PageContext& context) : PageKind(context, "Panel2
     for (int i = 0; i < 4; ++i) {
         maskEditTestTime_[i] = Masked(timeNames[i], QStringLiteral("00:00;-"));
         maskEditTestTime_[i]->setFixedWidth(50);
-        comboBoxTestTime_[i] = Bind(List(listNames[i], config::items::TestPeriod()), F::TestPeriod, i);
+        comboBoxTestTime_[i] = Bind(List(listNames[i], config::items::TestPeriod()), FieldId::TestPeriod, i);
         if (i > 0)
             grid->setRowMinimumHeight(3 * i - 1, 4);
         grid->addWidget(new QLabel(QStringLiteral("Точка %1").arg(i + 1)), 3 * i, 0);

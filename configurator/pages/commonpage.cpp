@@ -15,7 +15,7 @@
 
 namespace pages {
 
-using config::F;
+using config::FieldId;
 using namespace pagewidgets;
 
 namespace {
@@ -41,20 +41,22 @@ CommonPage::CommonPage(PageContext& context) : PageKind(context, "Panel1") {
     auto* security = Group(" Безопасность ");
     auto* grid = Tight(new QGridLayout(security), 6);
     grid->setVerticalSpacing(3);
-    auto* password = Bind(Masked("MaskEditPassword", QStringLiteral("nnnnnnnn; ")), F::SmsPassword);
+    auto* password = Bind(Masked("MaskEditPassword", QStringLiteral("nnnnnnnn; ")), FieldId::SmsPassword);
     pagefields::AcceptCp1251Only(password);
-    auto* dtmf = Bind(Masked("MaskEditDTMFPass", QStringLiteral("0000; ")), F::DtmfPassword);
-    auto* pin = Bind(PinEdit("MaskEditPIN"), F::Pin);
-    auto* smsCentre = Bind(Masked("MaskEditSMSCA", QStringLiteral("#00000000000000000; ")), F::SmsCentre);
+    auto* dtmf = Bind(Masked("MaskEditDTMFPass", QStringLiteral("0000; ")), FieldId::DtmfPassword);
+    auto* pin = Bind(PinEdit("MaskEditPIN"), FieldId::Pin);
+    auto* smsCentre =
+        Bind(Masked("MaskEditSMSCA", QStringLiteral("#00000000000000000; ")), FieldId::SmsCentre);
     for (QLineEdit* e : {password, dtmf, pin})
         e->setFixedWidth(90);
     smsCentre->setFixedWidth(150);
     auto* smsOnlyList = Bind(Check("CheckBoxControlOnlyList", "SMS управление только с телефонов из списка"),
-                             F::SmsOnlyFromList);
-    auto* ack = Bind(Check("CheckBoxACK", "Всегда пдтверждать выполнение SMS команды"), F::AlwaysAcknowledge);
+                             FieldId::SmsOnlyFromList);
+    auto* ack =
+        Bind(Check("CheckBoxACK", "Всегда пдтверждать выполнение SMS команды"), FieldId::AlwaysAcknowledge);
     auto* dtmfOnlyList =
         Bind(Check("CheckBoxDTMFControlOnlyList", "DTMF управление только с телефонов из списка"),
-             F::DtmfOnlyFromList);
+             FieldId::DtmfOnlyFromList);
     auto* button1 = Named(new QPushButton(QStringLiteral("Установить")), "Button1");
     button1->setToolTip(QStringLiteral("Установить PIN-код и попытаться зарегистрироваться в сети"));
     button1->setStatusTip(button1->toolTip());
@@ -85,7 +87,7 @@ CommonPage::CommonPage(PageContext& context) : PageKind(context, "Panel1") {
 
     auto* priority = Group(" Принцип чередования соединений при дозвоне ");
     auto* pl = Tight(new QVBoxLayout(priority), 6);
-    pl->addWidget(Bind(List("ComboBoxDialPriority", config::items::DialPriority()), F::DialPriority));
+    pl->addWidget(Bind(List("ComboBoxDialPriority", config::items::DialPriority()), FieldId::DialPriority));
     page->addWidget(priority);
     page->addStretch();
     SetPageFont();

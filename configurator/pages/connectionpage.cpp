@@ -11,7 +11,7 @@
 
 namespace pages {
 
-using config::F;
+using config::FieldId;
 using namespace pagewidgets;
 namespace items = config::items;
 
@@ -21,23 +21,24 @@ namespace {
 struct Source {
     const char* caption;
     const char* dialName;
-    F dial;
+    FieldId dial;
     const char* smsName;
-    F sms;
+    FieldId sms;
 };
 const Source kSources[12] = {
-    {"Вх.1", "CheckBoxMaskDInput1", F::DialInput1, "CheckBoxMaskSInput1", F::SmsInput1},
-    {"Вх.2", "CheckBoxMaskDInput2", F::DialInput2, "CheckBoxMaskSInput2", F::SmsInput2},
-    {"Вх.3", "CheckBoxMaskDInput3", F::DialInput3, "CheckBoxMaskSInput3", F::SmsInput3},
-    {"Вх.4", "CheckBoxMaskDInput4", F::DialInput4, "CheckBoxMaskSInput4", F::SmsInput4},
-    {"Вх.5", "CheckBoxMaskDInput5", F::DialInput5, "CheckBoxMaskSInput5", F::SmsInput5},
-    {"Вх.6", "CheckBoxMaskDInput6", F::DialInput6, "CheckBoxMaskSInput6", F::SmsInput6},
-    {"Вх.7", "CheckBoxMaskDInput7", F::DialInput7, "CheckBoxMaskSInput7", F::SmsInput7},
-    {"Вх.8", "CheckBoxMaskDInput8", F::DialInput8, "CheckBoxMaskSInput8", F::SmsInput8},
-    {"Неисправность питания", "CheckBoxMaskDPower", F::DialPower, "CheckBoxMaskSPower", F::SmsPower},
-    {"ОХРАНА", "CheckBoxMaskDArm", F::DialArm, "CheckBoxMaskSArm", F::SmsArm},
-    {"НАБЛЮДЕНИЕ", "CheckBoxMaskDDisarm", F::DialDisarm, "CheckBoxMaskSDisarm", F::SmsDisarm},
-    {"Тестовое сообщение", "CheckBoxMaskDTest", F::DialTest, "CheckBoxMaskSTest", F::SmsTest},
+    {"Вх.1", "CheckBoxMaskDInput1", FieldId::DialInput1, "CheckBoxMaskSInput1", FieldId::SmsInput1},
+    {"Вх.2", "CheckBoxMaskDInput2", FieldId::DialInput2, "CheckBoxMaskSInput2", FieldId::SmsInput2},
+    {"Вх.3", "CheckBoxMaskDInput3", FieldId::DialInput3, "CheckBoxMaskSInput3", FieldId::SmsInput3},
+    {"Вх.4", "CheckBoxMaskDInput4", FieldId::DialInput4, "CheckBoxMaskSInput4", FieldId::SmsInput4},
+    {"Вх.5", "CheckBoxMaskDInput5", FieldId::DialInput5, "CheckBoxMaskSInput5", FieldId::SmsInput5},
+    {"Вх.6", "CheckBoxMaskDInput6", FieldId::DialInput6, "CheckBoxMaskSInput6", FieldId::SmsInput6},
+    {"Вх.7", "CheckBoxMaskDInput7", FieldId::DialInput7, "CheckBoxMaskSInput7", FieldId::SmsInput7},
+    {"Вх.8", "CheckBoxMaskDInput8", FieldId::DialInput8, "CheckBoxMaskSInput8", FieldId::SmsInput8},
+    {"Неисправность питания", "CheckBoxMaskDPower", FieldId::DialPower, "CheckBoxMaskSPower",
+     FieldId::SmsPower},
+    {"ОХРАНА", "CheckBoxMaskDArm", FieldId::DialArm, "CheckBoxMaskSArm", FieldId::SmsArm},
+    {"НАБЛЮДЕНИЕ", "CheckBoxMaskDDisarm", FieldId::DialDisarm, "CheckBoxMaskSDisarm", FieldId::SmsDisarm},
+    {"Тестовое сообщение", "CheckBoxMaskDTest", FieldId::DialTest, "CheckBoxMaskSTest", FieldId::SmsTest},
 };
 
 } // namespace
@@ -46,7 +47,7 @@ ConnectionPage::ConnectionPage(PageContext& context) : PageKind(context, "Panel5
     auto* page = Tight(new QVBoxLayout(panel_));
 
     label74_ = Named(Title(QStringLiteral("Соединение 1")), "Label74");
-    auto* phone = Bind(Masked("MaskEditPhone", QStringLiteral("#00000000000000000; ")), F::Phone);
+    auto* phone = Bind(Masked("MaskEditPhone", QStringLiteral("#00000000000000000; ")), FieldId::Phone);
     phone->setFixedWidth(150);
     auto* head = Tight(new QHBoxLayout, 0);
     head->addWidget(label74_);
@@ -60,7 +61,7 @@ ConnectionPage::ConnectionPage(PageContext& context) : PageKind(context, "Panel5
     // carry; the user never sees them. The type is always shown and stored
     // as a voice connection (Show, Store).
     auto* transportPriority =
-        Bind(List("ComboBoxTranspPrior", items::TransportPriority()), F::TransportPriority);
+        Bind(List("ComboBoxTranspPrior", items::TransportPriority()), FieldId::TransportPriority);
     comboBoxVoiceData_ = List("ComboBoxVoiceData", items::ConnectionType());
     auto* hidden = Named(new QWidget(panel_), "HiddenConnectionControls");
     auto* hl = Tight(new QHBoxLayout(hidden), 0);
@@ -92,11 +93,12 @@ ConnectionPage::ConnectionPage(PageContext& context) : PageKind(context, "Panel5
 
     auto* dial = Group(" Дозвон ");
     auto* dl = Tight(new QGridLayout(dial));
-    auto* dialCount = Bind(List("ComboBoxDialCount", items::Count()), F::DialCount);
+    auto* dialCount = Bind(List("ComboBoxDialCount", items::Count()), FieldId::DialCount);
     dialCount->setFixedWidth(50);
-    auto* notAck = Bind(Check("CheckBoxNotACK", "Для доставки достаточно дозвониться"), F::DeliveredOnAnswer);
-    auto* dialWait = Bind(List("ComboBoxDialTranspWaitTime", items::WaitTime()), F::DialWaitTime);
-    auto* online = Bind(List("ComboBoxOnLineTime", items::OnlineTime()), F::OnlineTime);
+    auto* notAck =
+        Bind(Check("CheckBoxNotACK", "Для доставки достаточно дозвониться"), FieldId::DeliveredOnAnswer);
+    auto* dialWait = Bind(List("ComboBoxDialTranspWaitTime", items::WaitTime()), FieldId::DialWaitTime);
+    auto* online = Bind(List("ComboBoxOnLineTime", items::OnlineTime()), FieldId::OnlineTime);
     auto* countRow = Tight(new QHBoxLayout, 0);
     countRow->addWidget(Caption("Количество"));
     countRow->addWidget(dialCount);
@@ -116,9 +118,9 @@ ConnectionPage::ConnectionPage(PageContext& context) : PageKind(context, "Panel5
 
     auto* sms = Group(" SMS ");
     auto* sl = Tight(new QGridLayout(sms));
-    auto* smsCount = Bind(List("ComboBoxSMSCount", items::Count()), F::SmsCount);
+    auto* smsCount = Bind(List("ComboBoxSMSCount", items::Count()), FieldId::SmsCount);
     smsCount->setFixedWidth(50);
-    auto* smsWait = Bind(List("ComboBoxSMSTranspWaitTime", items::WaitTime()), F::SmsWaitTime);
+    auto* smsWait = Bind(List("ComboBoxSMSTranspWaitTime", items::WaitTime()), FieldId::SmsWaitTime);
     auto* smsCountRow = Tight(new QHBoxLayout, 0);
     smsCountRow->addWidget(Caption("Количество"));
     smsCountRow->addWidget(smsCount);
@@ -131,7 +133,7 @@ ConnectionPage::ConnectionPage(PageContext& context) : PageKind(context, "Panel5
     page->addWidget(sms);
 
     page->addWidget(Bind(Check("CheckBoxNotRcInCall", "Отбивать входяще вызовы (DTMF управление невозможно)"),
-                         F::RejectIncoming));
+                         FieldId::RejectIncoming));
     page->addStretch();
     SetPageFont();
     // The call length list shows its longest words whole.
@@ -147,7 +149,7 @@ void ConnectionPage::Show(int c) {
 void ConnectionPage::Store(int c) {
     PageKind::Store(c);
     // The configurator programs voice connections only.
-    config::Set(context_.image.connections, F::ConnectionType, 0, c);
+    config::Set(context_.image.connections, FieldId::ConnectionType, 0, c);
 }
 
 } // namespace pages

@@ -1,6 +1,5 @@
 // One sensor input: its record, its three names and the alarm-zone display.
 
-
 #include "configurator/core/pagetable.h"
 #include "configurator/pages/pagekinds.h"
 #include "configurator/pages/pagewidgets.h"
@@ -16,7 +15,7 @@
 
 namespace pages {
 
-using config::F;
+using config::FieldId;
 using namespace pagewidgets;
 namespace items = config::items;
 
@@ -29,8 +28,8 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
     auto* page = Tight(new QVBoxLayout(panel_));
 
     label10_ = Named(Title(QStringLiteral("Вход 1")), "Label10");
-    auto* enabled = Bind(Check("CheckBoxSensEn", "Разрешен"), F::InputEnabled);
-    auto* type = Bind(List("ComboBoxSensType", items::InputType()), F::Analog);
+    auto* enabled = Bind(Check("CheckBoxSensEn", "Разрешен"), FieldId::InputEnabled);
+    auto* type = Bind(List("ComboBoxSensType", items::InputType()), FieldId::Analog);
     type->setFixedWidth(100);
     auto* head = Tight(new QHBoxLayout, 0);
     head->addWidget(label10_);
@@ -43,14 +42,14 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
 
     auto* names = Tight(new QGridLayout, 0);
     names->setVerticalSpacing(2);
-    auto* name =
-        Bind(NameList("ComboBoxSensName", {"SENSOR1", "ZONE1", "DOOR", "WINDOW", "HALL"}), F::InputName);
+    auto* name = Bind(NameList("ComboBoxSensName", {"SENSOR1", "ZONE1", "DOOR", "WINDOW", "HALL"}),
+                      FieldId::InputName);
     auto* active =
         Bind(NameList("ComboBoxSensActSt", {"ON", "OFF", "OPEN", "CLOSE", "MOVE", "SMOKE", "CLEAR"}),
-             F::ActiveStateName);
+             FieldId::ActiveStateName);
     auto* passive =
         Bind(NameList("ComboBoxSensPassSt", {"ON", "OFF", "OPEN", "CLOSE", "MOVE", "SMOKE", "CLEAR"}),
-             F::PassiveStateName);
+             FieldId::PassiveStateName);
     for (QComboBox* c : {name, active, passive})
         c->setFixedWidth(100);
     AddRow(names, 0, Caption("Название входа"), name);
@@ -63,7 +62,7 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
     auto* lv = Tight(new QVBoxLayout(level));
     // The first item is as wide as the page allows: no side margins.
     lv->setContentsMargins(1, kMargin, 1, kMargin);
-    comboBoxSensActLevel_ = Bind(List("ComboBoxSensActLevel", items::ActiveLevel()), F::ActiveLevel);
+    comboBoxSensActLevel_ = Bind(List("ComboBoxSensActLevel", items::ActiveLevel()), FieldId::ActiveLevel);
     lv->addWidget(comboBoxSensActLevel_);
     page->addWidget(level);
 
@@ -75,18 +74,18 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
         s->setPageStep(16);
         return s;
     };
-    trackBarHiBarrier_ = Bind(bar("TrackBarHiBarrier"), F::UpperBound);
-    trackBarLoBarrier_ = Bind(bar("TrackBarLoBarrier"), F::LowerBound);
+    trackBarHiBarrier_ = Bind(bar("TrackBarHiBarrier"), FieldId::UpperBound);
+    trackBarLoBarrier_ = Bind(bar("TrackBarLoBarrier"), FieldId::LowerBound);
 
-    page->addWidget(
-        Bind(Check("CheckBox24HZone", "Всегда контролировать этот вход (24 часа в сутки)"), F::AlwaysArmed));
+    page->addWidget(Bind(Check("CheckBox24HZone", "Всегда контролировать этот вход (24 часа в сутки)"),
+                         FieldId::AlwaysArmed));
 
     auto* timing = Tight(new QGridLayout, 0);
     timing->setVerticalSpacing(2);
-    auto* average = Bind(List("ComboBoxAverageTime", items::AverageTime()), F::AverageTime);
+    auto* average = Bind(List("ComboBoxAverageTime", items::AverageTime()), FieldId::AverageTime);
     average->setFixedWidth(90);
-    auto* alarmDelay = Bind(UpDown("EditAlarmDelay", 0, 126, 2), F::AlarmDelay);
-    auto* recovery = Bind(UpDown("EditRecoveryTime", 0, 63, 1), F::RecoveryTime);
+    auto* alarmDelay = Bind(UpDown("EditAlarmDelay", 0, 126, 2), FieldId::AlarmDelay);
+    auto* recovery = Bind(UpDown("EditRecoveryTime", 0, 63, 1), FieldId::RecoveryTime);
     // The list sits on a row of its own so that the up-down column stays
     // narrow and the two-line captions beside it keep their whole text.
     auto* averageRow = Tight(new QHBoxLayout, 0);
@@ -104,9 +103,9 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
     page->addLayout(timing);
 
     page->addWidget(Bind(Check("CheckBoxReleToAlarm", "Все выходы/реле управляется тревожным событием"),
-                         F::OutputsOnAlarm));
+                         FieldId::OutputsOnAlarm));
     checkBoxListen_ =
-        Bind(Check("CheckBoxListen", "Устанавливать соединение по номеру 1 из списка"), F::Listen);
+        Bind(Check("CheckBoxListen", "Устанавливать соединение по номеру 1 из списка"), FieldId::Listen);
     page->addWidget(checkBoxListen_);
 
     auto* zone = Group(" Границы тревожной зоны ");
@@ -147,10 +146,10 @@ InputPage::InputPage(PageContext& context) : PageKind(context, "Panel6") {
                                             "ComboBoxActRele4"};
     static const char* const passNames[4] = {"ComboBoxPassRele1", "ComboBoxPassRele2", "ComboBoxPassRele3",
                                              "ComboBoxPassRele4"};
-    static const F actFields[4] = {F::ActiveReactionRelay1, F::ActiveReactionRelay2, F::ActiveReactionOutput1,
-                                   F::ActiveReactionOutput2};
-    static const F passFields[4] = {F::PassiveReactionRelay1, F::PassiveReactionRelay2,
-                                    F::PassiveReactionOutput1, F::PassiveReactionOutput2};
+    static const FieldId actFields[4] = {FieldId::ActiveReactionRelay1, FieldId::ActiveReactionRelay2,
+                                         FieldId::ActiveReactionOutput1, FieldId::ActiveReactionOutput2};
+    static const FieldId passFields[4] = {FieldId::PassiveReactionRelay1, FieldId::PassiveReactionRelay2,
+                                          FieldId::PassiveReactionOutput1, FieldId::PassiveReactionOutput2};
     auto* reactions = Tight(new QHBoxLayout, 0);
     reactions->addWidget(ReactionLists(" При переходе в акт. сост. ", actNames, actFields));
     reactions->addWidget(ReactionLists(" При переходе в пасс. сост. ", passNames, passFields));

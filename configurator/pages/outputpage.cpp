@@ -11,7 +11,7 @@
 
 namespace pages {
 
-using config::F;
+using config::FieldId;
 using namespace pagefields;
 using namespace pagewidgets;
 
@@ -25,7 +25,7 @@ OutputPage::OutputPage(PageContext& context) : PageKind(context, "Panel9") {
     page->setSpacing(6);
 
     label6_ = Named(Title(QStringLiteral("Реле 1")), "Label6");
-    checkBoxReleEn_ = Bind(Check("CheckBoxReleEn", "Разрешено"), F::OutputEnabled);
+    checkBoxReleEn_ = Bind(Check("CheckBoxReleEn", "Разрешено"), FieldId::OutputEnabled);
     auto* head = Tight(new QHBoxLayout, 0);
     head->addWidget(label6_);
     head->addSpacing(16);
@@ -34,7 +34,7 @@ OutputPage::OutputPage(PageContext& context) : PageKind(context, "Panel9") {
     page->addLayout(head);
 
     auto* releName = Bind(NameList("ComboBoxReleName", {"RELAY", "OUT", "HEATER", "LAMP", "LOCK", "MOTOR"}),
-                          F::OutputName);
+                          FieldId::OutputName);
     releName->setFixedWidth(100);
     auto* name = Tight(new QHBoxLayout, 0);
     name->addWidget(Caption("Название"));
@@ -57,9 +57,10 @@ OutputPage::OutputPage(PageContext& context) : PageKind(context, "Panel9") {
     page->addWidget(kind);
 
     page->addWidget(
-        Bind(Check("CheckBoxSMSControlEn", "Разрешено управлять командами по SMS"), F::SmsControl));
-    page->addWidget(Bind(Check("CheckBoxDTMFControlEn", "Разрешено управлять по DTMF"), F::DtmfControl));
-    page->addWidget(Bind(Check("CheckBoxReleInversion", "Инверсия выхода"), F::Inverted));
+        Bind(Check("CheckBoxSMSControlEn", "Разрешено управлять командами по SMS"), FieldId::SmsControl));
+    page->addWidget(
+        Bind(Check("CheckBoxDTMFControlEn", "Разрешено управлять по DTMF"), FieldId::DtmfControl));
+    page->addWidget(Bind(Check("CheckBoxReleInversion", "Инверсия выхода"), FieldId::Inverted));
     page->addStretch();
     RadioButtonReleLevelClick();
     SetPageFont();
@@ -70,7 +71,7 @@ OutputPage::OutputPage(PageContext& context) : PageKind(context, "Panel9") {
 void OutputPage::Store(int j) {
     PageKind::Store(j);
     // The pulse switch and its length are one field: 0 for "уровень".
-    config::Set(context_.image.settings, F::PulseTime,
+    config::Set(context_.image.settings, FieldId::PulseTime,
                 radioButtonReleLevel_->isChecked() ? 0u : unsigned(UpDownPosition(editRelePulseTime_)), j);
 }
 
@@ -79,7 +80,7 @@ void OutputPage::Show(int j) {
     label6_->setText(relay ? QStringLiteral("Реле %1").arg(j + 1) : QStringLiteral("Выход %1").arg(j - 1));
     checkBoxReleEn_->setText(relay ? QStringLiteral("Разрешено") : QStringLiteral("Разрешен"));
     PageKind::Show(j);
-    const int pulse = int(config::Get(context_.image.settings, F::PulseTime, j));
+    const int pulse = int(config::Get(context_.image.settings, FieldId::PulseTime, j));
     // A pulse longer than the up-down offers (only from a controller or a
     // file) is shown and kept as it is rather than cut to the bound.
     editRelePulseTime_->setMaximum(std::max(pulse, kPulseTimeMax));

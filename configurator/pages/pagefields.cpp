@@ -12,7 +12,7 @@
 
 namespace pagefields {
 
-using config::F;
+using config::FieldId;
 using config::Show;
 
 void FillList(QComboBox* list, const std::vector<std::string>& items) {
@@ -74,8 +74,8 @@ unsigned TwoCharNumber(const std::string& text, size_t pos) {
     return config::ClockTextField(text, pos);
 }
 
-int ShownNumber(F id, unsigned code) {
-    switch (config::Def(id).show) {
+int ShownNumber(FieldId id, unsigned code) {
+    switch (config::FieldDefOf(id).show) {
     case Show::Doubled:
         return int(code) * 2;
     case Show::OnlineTime:
@@ -85,8 +85,8 @@ int ShownNumber(F id, unsigned code) {
     }
 }
 
-unsigned StoredNumber(F id, int shown) {
-    switch (config::Def(id).show) {
+unsigned StoredNumber(FieldId id, int shown) {
+    switch (config::FieldDefOf(id).show) {
     case Show::Doubled:
         return unsigned(shown / 2); // rounded toward zero: an odd second is lost
     case Show::OnlineTime:
@@ -99,7 +99,7 @@ unsigned StoredNumber(F id, int shown) {
 namespace {
 
 int RecordOf(const Binding& b, int pageRecord) {
-    if (config::Def(b.field).group == config::Group::None)
+    if (config::FieldDefOf(b.field).group == config::Group::None)
         return 0;
     return b.fixedRecord >= 0 ? b.fixedRecord : pageRecord;
 }
@@ -120,7 +120,7 @@ void SetTextOf(QWidget* control, const QString& text) {
 } // namespace
 
 void ShowBound(const Binding& b, const config::ConfigImage& image, int pageRecord) {
-    const config::FieldDef& d = config::Def(b.field);
+    const config::FieldDef& d = config::FieldDefOf(b.field);
     const int record = RecordOf(b, pageRecord);
     const uint8_t* block = config::BlockBytes(image, d.block);
     const uint8_t* bytes = block + config::ByteOffset(b.field, record);
@@ -162,7 +162,7 @@ void ShowBound(const Binding& b, const config::ConfigImage& image, int pageRecor
 }
 
 void StoreBound(const Binding& b, config::ConfigImage& image, int pageRecord) {
-    const config::FieldDef& d = config::Def(b.field);
+    const config::FieldDef& d = config::FieldDefOf(b.field);
     const int record = RecordOf(b, pageRecord);
     uint8_t* block = config::BlockBytes(image, d.block);
     uint8_t* bytes = block + config::ByteOffset(b.field, record);

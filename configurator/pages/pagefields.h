@@ -56,14 +56,14 @@ unsigned TwoCharNumber(const std::string& text, size_t pos);
 // Number fields as a control shows them and as the field stores them, by
 // the field's display kind (the alarm delay is shown in seconds and kept in
 // units of two seconds; the call length list has its own item order).
-int ShownNumber(config::F id, unsigned code);
-unsigned StoredNumber(config::F id, int shown);
+int ShownNumber(config::FieldId id, unsigned code);
+unsigned StoredNumber(config::FieldId id, int shown);
 
 // A control bound to one field. The record is the page's record, or a fixed
 // one (the test points of one page); fields outside a record group have one.
 struct Binding {
     QWidget* control;
-    config::F field;
+    config::FieldId field;
     int fixedRecord = -1;
 };
 using Bindings = std::vector<Binding>;

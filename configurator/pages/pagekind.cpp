@@ -25,7 +25,7 @@ PageKind::PageKind(PageContext& context, const char* panelName)
 }
 
 QGroupBox* PageKind::ReactionLists(const char* caption, const char* const (&names)[4],
-                                   const config::F (&fields)[4]) {
+                                   const config::FieldId (&fields)[4]) {
     QComboBox* lists[4];
     QGroupBox* group = pagewidgets::ReactionGroup(caption, lists, names);
     for (int i = 0; i < 4; ++i)

@@ -46,14 +46,14 @@ class PageKind : public QObject {
 
   protected:
     // Binds a control to its field and gives the control back.
-    template <class W> W* Bind(W* control, config::F field, int fixedRecord = -1) {
+    template <class W> W* Bind(W* control, config::FieldId field, int fixedRecord = -1) {
         bindings_.push_back({control, field, fixedRecord});
         return control;
     }
     // A group of the four reaction lists (relays 1, 2, outputs 1, 2), each
     // bound to its field.
     QGroupBox* ReactionLists(const char* caption, const char* const (&names)[4],
-                             const config::F (&fields)[4]);
+                             const config::FieldId (&fields)[4]);
     // The pages' small face, set on every control once the panel is built.
     void SetPageFont();
 

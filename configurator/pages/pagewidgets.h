@@ -52,5 +52,4 @@ QGroupBox* ReactionGroup(const char* caption, QComboBox* (&lists)[4], const char
 // The style that shows "#" for every character of a password edit.
 QStyle* HashStyle();
 
-
 } // namespace pagewidgets

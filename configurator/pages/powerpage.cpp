@@ -10,7 +10,7 @@
 
 namespace pages {
 
-using config::F;
+using config::FieldId;
 using namespace pagewidgets;
 namespace items = config::items;
 
@@ -20,11 +20,13 @@ PowerPage::PowerPage(PageContext& context) : PageKind(context, "Panel3") {
     auto* power = Group(" Внешнее питание ");
     auto* pg = Tight(new QGridLayout(power), 6);
     auto* fault =
-        Bind(Check("CheckBoxExtPowerFault", "Формировать сообщение при падении"), F::PowerFailMessage);
+        Bind(Check("CheckBoxExtPowerFault", "Формировать сообщение при падении"), FieldId::PowerFailMessage);
     auto* restore = Bind(Check("CheckBoxExtPowerRec", "Формировать сообщение при восстановлении"),
-                         F::PowerRestoreMessage);
-    auto* average = Bind(List("ComboBoxPowerSignAverTime", items::PowerAverageTime()), F::PowerAverageTime);
-    auto* interval = Bind(List("ComboBoxRecoveryTime", items::PowerInterval()), F::PowerMessageInterval);
+                         FieldId::PowerRestoreMessage);
+    auto* average =
+        Bind(List("ComboBoxPowerSignAverTime", items::PowerAverageTime()), FieldId::PowerAverageTime);
+    auto* interval =
+        Bind(List("ComboBoxRecoveryTime", items::PowerInterval()), FieldId::PowerMessageInterval);
     for (QComboBox* c : {average, interval})
         c->setFixedWidth(90);
     pg->addWidget(fault, 0, 0, 1, 2);
@@ -37,21 +39,21 @@ PowerPage::PowerPage(PageContext& context) : PageKind(context, "Panel3") {
     auto* battery = Group(" Аккумулятор ");
     auto* bg = Tight(new QGridLayout(battery), 6);
     bg->addWidget(Bind(Check("CheckBoxBatteryDischargeEventEn", "Формировать сообщение при разряде"),
-                       F::DischargeMessage),
+                       FieldId::DischargeMessage),
                   0, 0, 1, 2);
     AddRow(bg, 1, Caption("Считать разрядом значение меньше или равное, %"),
-           Bind(UpDown("EditAccDischargeVal", 1, 80, 1), F::DischargeThreshold));
+           Bind(UpDown("EditAccDischargeVal", 1, 80, 1), FieldId::DischargeThreshold));
     bg->setColumnStretch(2, 1);
     page->addWidget(battery);
 
     auto* leds = Group(" Индикация ");
     auto* lg = Tight(new QVBoxLayout(leds), 6);
     lg->addWidget(Bind(Check("CheckBoxIn8QualLev", "Индикатор IN8 показывает уровень принимаемого сигнала"),
-                       F::In8SignalLevel));
-    lg->addWidget(
-        Bind(Check("CheckBoxAllLedsDis", "Выключить все индикаторы, кроме POWER/NET и ARM"), F::LedsOff));
+                       FieldId::In8SignalLevel));
+    lg->addWidget(Bind(Check("CheckBoxAllLedsDis", "Выключить все индикаторы, кроме POWER/NET и ARM"),
+                       FieldId::LedsOff));
     lg->addWidget(Bind(Check("CheckBoxActSvStBlinkEn", "Показывать прошедшую активность входов вспышками"),
-                       F::ActivityBlink));
+                       FieldId::ActivityBlink));
     page->addWidget(leds);
     page->addStretch();
     SetPageFont();

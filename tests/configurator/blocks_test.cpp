@@ -16,10 +16,10 @@
 using namespace config;
 
 TEST(Layout, FieldsStayInsideTheirBlocksAndNeverOverlap) {
-    // Def() looks a field up by its identifier as an index.
-    ASSERT_EQ(Fields().size(), size_t(F::Count));
+    // FieldDefOf() looks a field up by its identifier as an index.
+    ASSERT_EQ(Fields().size(), size_t(FieldId::Count));
     for (size_t i = 0; i < Fields().size(); ++i)
-        ASSERT_EQ(Fields()[i].id, F(i)) << Fields()[i].name;
+        ASSERT_EQ(Fields()[i].id, FieldId(i)) << Fields()[i].name;
     std::map<BlockKind, std::array<uint8_t, kBlockSize>> used; // bit masks per byte
     for (const FieldDef& d : Fields()) {
         for (int r = 0; r < RecordCount(d.id); ++r) {
@@ -42,13 +42,13 @@ TEST(Layout, FieldsStayInsideTheirBlocksAndNeverOverlap) {
         }
     }
     // Spot checks against the block layouts.
-    EXPECT_EQ(ByteOffset(F::UpperBound, 7), 7 * 7 + 6);
-    EXPECT_EQ(ByteOffset(F::Inverted, 6), 56 + 12 + 1);
-    EXPECT_EQ(ByteOffset(F::TestPeriod, 3), 102 + 6);
-    EXPECT_EQ(ByteOffset(F::PassiveStateName, 7), 24 * 7 + 16);
-    EXPECT_EQ(ByteOffset(F::OutputName, 6), 192 + 48);
-    EXPECT_EQ(ByteOffset(F::SmsWaitTime, 7), 15 * 7 + 14);
-    EXPECT_EQ(ByteOffset(F::UserName, 15), 16 * 15 + 8);
+    EXPECT_EQ(ByteOffset(FieldId::UpperBound, 7), 7 * 7 + 6);
+    EXPECT_EQ(ByteOffset(FieldId::Inverted, 6), 56 + 12 + 1);
+    EXPECT_EQ(ByteOffset(FieldId::TestPeriod, 3), 102 + 6);
+    EXPECT_EQ(ByteOffset(FieldId::PassiveStateName, 7), 24 * 7 + 16);
+    EXPECT_EQ(ByteOffset(FieldId::OutputName, 6), 192 + 48);
+    EXPECT_EQ(ByteOffset(FieldId::SmsWaitTime, 7), 15 * 7 + 14);
+    EXPECT_EQ(ByteOffset(FieldId::UserName, 15), 16 * 15 + 8);
     // Unused areas: settings 110..255, names 248..255, connections 120..255,
     // and the unused bits of settings bytes 70, 99, 100, 101 + 2i and output byte 1.
     for (int i = 110; i < 256; ++i)
@@ -71,17 +71,20 @@ TEST(Layout, FieldsStayInsideTheirBlocksAndNeverOverlap) {
 TEST(Layout, SetBitsChangesOnlyTheField) {
     SettingsBlock b;
     Clear(b);
-    Set(b, F::ActiveLevel, 5, 2); // input 3, byte 14 bits 4-6
+    Set(b, FieldId::ActiveLevel, 5, 2); // input 3, byte 14 bits 4-6
     EXPECT_EQ(b[14], 0xDF);
-    Set(b, F::ActiveLevel, 0xFF, 2); // masked to the width
+    Set(b, FieldId::ActiveLevel, 0xFF, 2); // masked to the width
     EXPECT_EQ(b[14], 0xFF);
-    Set(b, F::DialPriority, 2);
+    Set(b, FieldId::DialPriority, 2);
     EXPECT_EQ(b[70], 0xF7);
-    EXPECT_EQ(Get(b, F::DialPriority), 2u);
+    EXPECT_EQ(Get(b, FieldId::DialPriority), 2u);
 }
 
 TEST(Layout, OnlineTimeListMapping) {
-    struct Case { unsigned code; int index; };
+    struct Case {
+        unsigned code;
+        int index;
+    };
     for (const Case& c : std::vector<Case>{{0, 0}, {61, 1}, {1, 2}, {30, 31}, {60, 61}, {62, -1}, {63, -1}}) {
         EXPECT_EQ(OnlineTimeIndex(c.code), c.index) << c.code;
         if (c.index >= 0) {
@@ -200,14 +203,18 @@ TEST(Blocks, ClearAssignEquals) {
     SettingsBlock a = image.settings, b;
     Clear(b);
     EXPECT_TRUE(Equals(a, b));
-    Set(b, F::ControllerOwnedByte, 0);
+    Set(b, FieldId::ControllerOwnedByte, 0);
     EXPECT_FALSE(Equals(a, b)); // a plain byte comparison
     Assign(a, b);
     EXPECT_TRUE(Equals(a, b));
 }
 
 TEST(Keys, CodesTable) {
-    struct Case { const char* text; std::array<uint8_t, 8> code; const char* shown; };
+    struct Case {
+        const char* text;
+        std::array<uint8_t, 8> code;
+        const char* shown;
+    };
     const std::vector<Case> cases = {
         {"019E55210B701CA5", {0x01, 0x9E, 0x55, 0x21, 0x0B, 0x70, 0x1C, 0xA5}, "019E55210B701CA5"},
         {"                ", {0, 0, 0, 0, 0, 0, 0, 0}, "                "},

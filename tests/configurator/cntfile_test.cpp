@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class CntFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("cnt-test-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -103,16 +103,16 @@ TEST_F(CntFile, BadFilesLeaveTheImageAsItWas) {
     std::string badCheck = good;
     badCheck[291] ^= 0x01;
 
-    struct Case { const char* name; std::string bytes; int result; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+    };
     const std::vector<Case> cases = {
-        {"header.cnt", badHeader, kCntFailed},
-        {"block.cnt", changedBlock, kCntBadCheck},
-        {"names.cnt", changedNames, kCntBadCheck},
-        {"check.cnt", badCheck, kCntBadCheck},
-        {"short.cnt", good.substr(0, 1062), kCntFailed},
-        {"header-only.cnt", good.substr(0, 35), kCntFailed},
-        {"tiny.cnt", good.substr(0, 10), kCntFailed},
-        {"empty.cnt", "", kCntFailed},
+        {"header.cnt", badHeader, kCntFailed},           {"block.cnt", changedBlock, kCntBadCheck},
+        {"names.cnt", changedNames, kCntBadCheck},       {"check.cnt", badCheck, kCntBadCheck},
+        {"short.cnt", good.substr(0, 1062), kCntFailed}, {"header-only.cnt", good.substr(0, 35), kCntFailed},
+        {"tiny.cnt", good.substr(0, 10), kCntFailed},    {"empty.cnt", "", kCntFailed},
     };
     for (const Case& c : cases) {
         WriteBytes(Path(c.name), c.bytes);

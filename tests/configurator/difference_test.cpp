@@ -11,7 +11,7 @@
 
 namespace {
 
-using config::F;
+using config::FieldId;
 
 config::ConfigImage Factory() {
     config::ConfigImage image;
@@ -31,11 +31,11 @@ int UncoveredByte(config::BlockKind k) {
 TEST(Differences, FieldsTextsAndUncoveredBytesWithTheirPages) {
     const config::ConfigImage here = Factory();
     config::ConfigImage there = here;
-    config::Set(there.settings, F::AverageTime, 3, 2);  // Input3
-    Exteeprom::SetInputName(there.names, 4, "Дверь");   // Input5, a text field
-    config::Set(there.connections, F::DialCount, 2, 7); // Connection8
-    config::Set(there.settings, F::PowerFailMessage,
-                1 - config::Get(here.settings, F::PowerFailMessage)); // the power page
+    config::Set(there.settings, FieldId::AverageTime, 3, 2);  // Input3
+    Exteeprom::SetInputName(there.names, 4, "Дверь");         // Input5, a text field
+    config::Set(there.connections, FieldId::DialCount, 2, 7); // Connection8
+    config::Set(there.settings, FieldId::PowerFailMessage,
+                1 - config::Get(here.settings, FieldId::PowerFailMessage)); // the power page
     const int free = UncoveredByte(config::BlockKind::Settings);
     ASSERT_GE(free, 0);
     there.settings[size_t(free)] ^= 0x81;
@@ -84,7 +84,7 @@ TEST(Differences, BytesAfterATextsEndAndTheControllersOwnByte) {
     Exteeprom::SetInputName(there.names, 0, "A");
     config::ConfigImage later = there;
     later.names[6] ^= 0x40; // after the NUL of "A": the page shows the same text
-    config::Set(later.settings, F::ControllerOwnedByte, 0x5A);
+    config::Set(later.settings, FieldId::ControllerOwnedByte, 0x5A);
 
     const auto rows = config::Differences(there, later);
     ASSERT_EQ(rows.size(), 2u);
@@ -100,8 +100,8 @@ TEST(Differences, BytesAfterATextsEndAndTheControllersOwnByte) {
 TEST(Differences, TakingValuesChangesOnlyTheRowsTaken) {
     config::ConfigImage here = Factory();
     config::ConfigImage there = here;
-    config::Set(there.settings, F::AlarmDelay, 9, 0);
-    config::Set(there.settings, F::ActiveLevel, 2, 0); // same byte as other fields of Input1
+    config::Set(there.settings, FieldId::AlarmDelay, 9, 0);
+    config::Set(there.settings, FieldId::ActiveLevel, 2, 0); // same byte as other fields of Input1
     Exteeprom::SetInputName(there.names, 1, "Окно");
     const int free = UncoveredByte(config::BlockKind::Connections);
     ASSERT_GE(free, 0);
@@ -132,7 +132,7 @@ TEST(Differences, EveryFieldHasAPageThatHoldsData) {
             row.block = d.block;
             row.record = r;
             const int page = config::PageIndexOf(row);
-            if (d.id == F::ControllerOwnedByte)
+            if (d.id == FieldId::ControllerOwnedByte)
                 EXPECT_EQ(page, -1);
             else
                 EXPECT_TRUE(config::PageHoldsData(page)) << d.name << " " << r;

@@ -12,7 +12,9 @@
 using namespace config;
 
 namespace {
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return {v.begin(), v.end()}; }
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+    return {v.begin(), v.end()};
+}
 } // namespace
 
 TEST(DigitField, EncodeAndDecodeTable) {
@@ -24,16 +26,17 @@ TEST(DigitField, EncodeAndDecodeTable) {
         const char* decoded;
     };
     const std::vector<Case> cases = {
-        {"+7916             ", 9, true, Bytes({0xA7, 0x91, 0x6F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "+7916"},
+        {"+7916             ", 9, true, Bytes({0xA7, 0x91, 0x6F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+         "+7916"},
         {"                  ", 9, true, std::vector<uint8_t>(9, 0xFF), ""},
         {"56 78   ", 4, false, Bytes({0x56, 0x78, 0xFF, 0xFF}), "5678"},
         {"-123", 2, true, Bytes({0xA1, 0x23}), "+123"},
         {"+123", 2, false, Bytes({0x01, 0x23}), "0123"}, // no sign in an unsigned field
         {"5917", 2, false, Bytes({0x59, 0x17}), "5917"},
         {"37      ", 4, false, Bytes({0x37, 0xFF, 0xFF, 0xFF}), "37"},
-        {"1x3", 2, false, Bytes({0x10, 0x3F}), "103"},          // a non-digit gives 0
-        {"123456789", 2, false, Bytes({0x12, 0x34}), "1234"},  // only the first 2n characters
-        {"12 3456", 2, false, Bytes({0x12, 0x3F}), "123"},     // blanks removed after the cut
+        {"1x3", 2, false, Bytes({0x10, 0x3F}), "103"},        // a non-digit gives 0
+        {"123456789", 2, false, Bytes({0x12, 0x34}), "1234"}, // only the first 2n characters
+        {"12 3456", 2, false, Bytes({0x12, 0x3F}), "123"},    // blanks removed after the cut
         {"", 2, false, Bytes({0xFF, 0xFF}), ""},
     };
     for (const Case& c : cases) {
@@ -104,18 +107,18 @@ TEST(TestTime, SetTable) {
         unsigned hour, minute, period;
     };
     const std::vector<Case> cases = {
-        {"08:30", true, 8, 30, 5},  {"25:70", true, 23, 59, 5}, {"7-:--", true, 23, 0, 5},
-        {"--:--", false, 0, 0, 0},  {"  :  ", false, 0, 0, 0},  {"-0:--", true, 0, 0, 5},
-        {"00:00", true, 0, 0, 5},   {"--:-9", true, 0, 9, 5},
+        {"08:30", true, 8, 30, 5}, {"25:70", true, 23, 59, 5}, {"7-:--", true, 23, 0, 5},
+        {"--:--", false, 0, 0, 0}, {"  :  ", false, 0, 0, 0},  {"-0:--", true, 0, 0, 5},
+        {"00:00", true, 0, 0, 5},  {"--:-9", true, 0, 9, 5},
     };
     for (const Case& c : cases) {
         SettingsBlock b;
         Clear(b);
-        Set(b, F::TestPeriod, 5, 2);
+        Set(b, FieldId::TestPeriod, 5, 2);
         EXPECT_EQ(Eeprom::SetTestTime(b, 2, c.text), c.result) << c.text;
-        EXPECT_EQ(Get(b, F::TestHour, 2), c.hour) << c.text;
-        EXPECT_EQ(Get(b, F::TestMinute, 2), c.minute) << c.text;
-        EXPECT_EQ(Get(b, F::TestPeriod, 2), c.period) << c.text;
+        EXPECT_EQ(Get(b, FieldId::TestHour, 2), c.hour) << c.text;
+        EXPECT_EQ(Get(b, FieldId::TestMinute, 2), c.minute) << c.text;
+        EXPECT_EQ(Get(b, FieldId::TestPeriod, 2), c.period) << c.text;
         // Bits 6-7 of the minute byte are never written.
         EXPECT_EQ(b[101 + 4] & 0xC0, 0xC0) << c.text;
     }
@@ -126,21 +129,21 @@ TEST(TestTime, GetRepairsAnInvalidPoint) {
     Clear(b);
     Eeprom::SetDefaults(b);
     std::string text;
-    Set(b, F::TestHour, 7, 1);
-    Set(b, F::TestMinute, 5, 1);
+    Set(b, FieldId::TestHour, 7, 1);
+    Set(b, FieldId::TestMinute, 5, 1);
     EXPECT_TRUE(Eeprom::GetTestTime(b, 1, text));
     EXPECT_EQ(text, "07:05");
 
-    Set(b, F::TestHour, 31, 3);
-    Set(b, F::TestMinute, 10, 3);
-    Set(b, F::TestPeriod, 2, 3);
+    Set(b, FieldId::TestHour, 31, 3);
+    Set(b, FieldId::TestMinute, 10, 3);
+    Set(b, FieldId::TestPeriod, 2, 3);
     EXPECT_EQ(Eeprom::TestTimeText(b, 3), "--:--"); // the const reading repairs nothing
-    EXPECT_EQ(Get(b, F::TestHour, 3), 31u);
+    EXPECT_EQ(Get(b, FieldId::TestHour, 3), 31u);
     EXPECT_FALSE(Eeprom::GetTestTime(b, 3, text));
     EXPECT_EQ(text, "--:--");
-    EXPECT_EQ(Get(b, F::TestHour, 3), 0u);
-    EXPECT_EQ(Get(b, F::TestMinute, 3), 0u);
-    EXPECT_EQ(Get(b, F::TestPeriod, 3), 0u);
+    EXPECT_EQ(Get(b, FieldId::TestHour, 3), 0u);
+    EXPECT_EQ(Get(b, FieldId::TestMinute, 3), 0u);
+    EXPECT_EQ(Get(b, FieldId::TestPeriod, 3), 0u);
 }
 
 TEST(SmsPassword, StoresWithoutBlanksThenNulThenFF) {

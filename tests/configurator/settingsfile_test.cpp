@@ -36,7 +36,12 @@ struct Dir {
 } // namespace
 
 TEST(SettingsFile, ReadTable) {
-    struct Case { const char* what; std::string bytes; int result; const char* port; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int result;
+        const char* port;
+    };
     const std::vector<Case> cases = {
         {"port 5", Fixed(5), 0, "COM5"},
         {"port 1", Fixed(1), 0, "COM1"},
@@ -68,7 +73,10 @@ TEST(SettingsFile, ReadTable) {
 }
 
 TEST(SettingsFile, WriteTable) {
-    struct Case { const char* port; std::string expected; };
+    struct Case {
+        const char* port;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"COM5", Fixed(5) + portname::EncodeTail("COM5")},
         {"COM2", Fixed(2) + portname::EncodeTail("COM2")},

@@ -64,9 +64,9 @@ const Fault kFaults[] = {
 
 struct ReplyKind {
     const char* name;
-    std::vector<uint8_t> payload;      // a good reply
-    std::vector<uint8_t> wrongCode;    // the same with another code (checksum right)
-    std::vector<uint8_t> wrongEcho;    // a wrong echoed field, or empty
+    std::vector<uint8_t> payload;   // a good reply
+    std::vector<uint8_t> wrongCode; // the same with another code (checksum right)
+    std::vector<uint8_t> wrongEcho; // a wrong echoed field, or empty
     std::function<ReplyError(const std::string&)> parse;
 };
 
@@ -179,7 +179,10 @@ TEST(ServiceCommands, AnIdentifierWithANulOrAControlCharacterKeepsTheMessageWhol
         std::string shown;
     };
     const Case cases[] = {{std::string("QN.01.0\0", 8), "QN.01.0" + kMark},
-                          {std::string("Q\x01.01\0\x1F" "3", 8), "Q" + kMark + ".01" + kMark + kMark + "3"}};
+                          {std::string("Q\x01.01\0\x1F"
+                                       "3",
+                                       8),
+                           "Q" + kMark + ".01" + kMark + kMark + "3"}};
     for (const Case& c : cases) {
         gktsim::Controller controller;
         controller.firmwareId = c.firmware;

@@ -26,7 +26,7 @@
 
 namespace {
 
-using config::F;
+using config::FieldId;
 
 struct Holder {
     testsupport::ScriptedDialogs dialogs;
@@ -121,7 +121,7 @@ void DiffHistoryWindowTest::historyAfterEachRun() {
 
     TestForm form;
     config::ConfigImage other = form.Image();
-    config::Set(other.settings, F::AverageTime, 5, 1);
+    config::Set(other.settings, FieldId::AverageTime, 5, 1);
     Load(form.controller, differ ? other : form.Image());
     form.controller.faults.noReply = noReply;
     form.Action(action.toLatin1().constData())->trigger();
@@ -158,7 +158,7 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
     QVERIFY(!differences->isEnabled());
 
     config::ConfigImage controller = form.Image();
-    config::Set(controller.settings, F::AverageTime, 5, 1); // Input2, the first block
+    config::Set(controller.settings, FieldId::AverageTime, 5, 1); // Input2, the first block
     const int free = [] {
         for (int i = 0; i < int(config::kBlockSize); ++i)
             if (config::CoveredBits(config::BlockKind::Settings, i) == 0)
@@ -199,7 +199,7 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
                                  QStringLiteral("settings.byte[%1]").arg(free)}));
     QCOMPARE(pageShown, 14 + 1);
     QCOMPARE(rowsAfterTake, 1);
-    QCOMPARE(config::Get(form.Image().settings, F::AverageTime, 1), 5u);
+    QCOMPARE(config::Get(form.Image().settings, FieldId::AverageTime, 1), 5u);
 
     // A read brings every block: the names differ no more, nothing is left.
     names.clear();
@@ -213,12 +213,12 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
 void DiffHistoryWindowTest::historyOpensACopyAsTheWorkingConfiguration() {
     TestForm form;
     config::ConfigImage controller = form.Image();
-    config::Set(controller.connections, F::DialCount, 3, 4);
+    config::Set(controller.connections, FieldId::DialCount, 3, 4);
     Load(form.controller, controller);
     form.Action("ReadConf")->trigger();
     const std::string readBytes = config::CntFileBytes(form.Image());
 
-    config::Set(form.Image().connections, F::DialCount, 0, 4);
+    config::Set(form.Image().connections, FieldId::DialCount, 0, 4);
     QVERIFY(config::CntFileBytes(form.Image()) != readBytes);
 
     int rows = -1;
@@ -234,7 +234,7 @@ void DiffHistoryWindowTest::historyOpensACopyAsTheWorkingConfiguration() {
     QCOMPARE(rows, 1);
     QVERIFY(limits.contains(QStringLiteral("1000")));
     QVERIFY(config::CntFileBytes(form.Image()) == readBytes);
-    QCOMPARE(config::Get(form.Image().connections, F::DialCount, 4), 3u);
+    QCOMPARE(config::Get(form.Image().connections, FieldId::DialCount, 4), 3u);
     QVERIFY(form.StatusPanelText(0).endsWith(QStringLiteral(".cnt")));
 }
 

@@ -219,7 +219,7 @@ void OstrelFaultMatrixTest::faults() {
         if (std::strcmp(run.action, "Programm") == 0)
             Modemeeprom::ClearConnectionTypes(before.connections);
         if (std::strcmp(run.action, "ReadConf") != 0)
-            config::Set(before.settings, config::F::ControllerOwnedByte, 0);
+            config::Set(before.settings, config::FieldId::ControllerOwnedByte, 0);
         if (last == QStringLiteral("Конфигурация считана")) {
             if (!form.controller.faults.corruptData)
                 QVERIFY(SameImage(form.Image(), Stored(form.controller)));

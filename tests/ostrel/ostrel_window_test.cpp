@@ -264,12 +264,12 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
         for (QAction* item : top->menu()->actions())
             menuTexts << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
-    QCOMPARE(menuTexts,
-             QStringList({"Файл", "Установить стандартную конфигурацию", "Открыть файл конфигурации...",
-                          "Сохранить текущую конфигурацию в файл...", "История...", "-",
-                          "Закрыть          Alt+F4", "Настройка", "COM порт...", "Контроллер", "Программировать",
-                          "Считать конфигурацию", "Сравнить конфигурацию", "-", "Различия с контроллером...", "?",
-                          "О программе..."}));
+    QCOMPARE(
+        menuTexts,
+        QStringList({"Файл", "Установить стандартную конфигурацию", "Открыть файл конфигурации...",
+                     "Сохранить текущую конфигурацию в файл...", "История...", "-", "Закрыть          Alt+F4",
+                     "Настройка", "COM порт...", "Контроллер", "Программировать", "Считать конфигурацию",
+                     "Сравнить конфигурацию", "-", "Различия с контроллером...", "?", "О программе..."}));
     auto* closeShortcut = form->findChild<QShortcut*>("CloseShortcut");
     QVERIFY(closeShortcut);
     QCOMPARE(closeShortcut->key(), QKeySequence(QStringLiteral("Alt+F4")));
@@ -668,7 +668,7 @@ void OstrelWindowTest::picturePagesStoreNothing() {
     QVERIFY(level);
     level->setCurrentIndex(3);
     form->SelectIndex(13);
-    QCOMPARE(config::Get(form->Image().settings, config::F::ActiveLevel, 0), 3u);
+    QCOMPARE(config::Get(form->Image().settings, config::FieldId::ActiveLevel, 0), 3u);
     // ... but leaving "Входы" stores nothing, whatever the hidden panel holds.
     const config::ConfigImage before = form->Image();
     level->setCurrentIndex(5);

@@ -193,7 +193,8 @@ void ServicesWindowTest::clockIsReadAndSet() {
     // Set to a given time: the request is served and the field shows the
     // controller's answer.
     const QChar sep = controller->text().at(2);
-    controller->setText(QStringLiteral("31") + sep + QStringLiteral("12") + sep + QStringLiteral("07 23:59:00"));
+    controller->setText(QStringLiteral("31") + sep + QStringLiteral("12") + sep +
+                        QStringLiteral("07 23:59:00"));
     QVERIFY(form->Pages().Button2MouseDown());
     QTRY_VERIFY_WITH_TIMEOUT(!form->Requests().setClockRequested, 5000);
     form->PauseServices();
@@ -202,7 +203,8 @@ void ServicesWindowTest::clockIsReadAndSet() {
         if (e.kind == "set-clock")
             sent = e.text;
     QCOMPARE(QString::fromStdString(sent), QStringLiteral("31070C1F173BF7\r"));
-    QTRY_COMPARE(controller->text(), QStringLiteral("31") + sep + QStringLiteral("12") + sep + QStringLiteral("07 23:59:00"));
+    QTRY_COMPARE(controller->text(),
+                 QStringLiteral("31") + sep + QStringLiteral("12") + sep + QStringLiteral("07 23:59:00"));
     form->ResumeServices();
 }
 

@@ -104,14 +104,14 @@ using testsupport::Stored;
 
 bool AnyConnectionType(const config::ConfigImage& image) {
     for (int c = 0; c < 8; ++c)
-        if (config::Get(image.connections, config::F::ConnectionType, c) != 0)
+        if (config::Get(image.connections, config::FieldId::ConnectionType, c) != 0)
             return true;
     return false;
 }
 
 void SetAllConnectionTypes(config::ConfigImage& image) {
     for (int c = 0; c < 8; ++c)
-        config::Set(image.connections, config::F::ConnectionType, 1, c);
+        config::Set(image.connections, config::FieldId::ConnectionType, 1, c);
 }
 
 // What one run showed.
@@ -326,10 +326,10 @@ void TransferWindowTest::transfers() {
 void TransferWindowTest::programWritesTheImageAndClearsConnectionTypes() {
     TestForm form;
     SetAllConnectionTypes(form.Image());
-    config::Set(form.Image().settings, config::F::ControllerOwnedByte, 0x55);
+    config::Set(form.Image().settings, config::FieldId::ControllerOwnedByte, 0x55);
     RunAction(form, "Programm");
     QVERIFY(!AnyConnectionType(form.Image()));
-    QCOMPARE(config::Get(form.Image().settings, config::F::ControllerOwnedByte), 0u);
+    QCOMPARE(config::Get(form.Image().settings, config::FieldId::ControllerOwnedByte), 0u);
     QCOMPARE(form.controller.Count("end-programming"), size_t(1));
     // The controller holds the image but its own byte, which it counts up
     // at the end of programming.
@@ -367,12 +367,12 @@ void TransferWindowTest::failedReadLeavesTheImage() {
 
 void TransferWindowTest::compareIgnoresTheControllerOwnedByte() {
     TestForm form;
-    config::Set(form.Image().settings, config::F::ControllerOwnedByte, 0x33);
+    config::Set(form.Image().settings, config::FieldId::ControllerOwnedByte, 0x33);
     Load(form.controller, form.Image());
     form.controller.memory1[gktsim::Controller::kOwnedByte] = 0x77;
     const Shown shown = RunAction(form, "CompareConf");
     QCOMPARE(shown.texts.last(), QStringLiteral("Конфигурация контроллера соответствует текущей"));
-    QCOMPARE(config::Get(form.Image().settings, config::F::ControllerOwnedByte), 0u);
+    QCOMPARE(config::Get(form.Image().settings, config::FieldId::ControllerOwnedByte), 0u);
     QCOMPARE(form.controller.Count("write1") + form.controller.Count("write2"), size_t(0));
 }
 

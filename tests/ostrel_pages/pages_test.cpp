@@ -35,7 +35,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-using config::F;
+using config::FieldId;
 
 namespace {
 
@@ -101,9 +101,9 @@ config::ConfigImage UnusualImage() {
         }
     }
     for (int k = 0; k < 8; ++k) {
-        config::Set(s, F::LowerBound, 40u + unsigned(k), k);
-        config::Set(s, F::UpperBound, 230u - unsigned(k), k);
-        config::Set(s, F::RecoveryTime, 63u - unsigned(k), k);
+        config::Set(s, FieldId::LowerBound, 40u + unsigned(k), k);
+        config::Set(s, FieldId::UpperBound, 230u - unsigned(k), k);
+        config::Set(s, FieldId::RecoveryTime, 63u - unsigned(k), k);
         Exteeprom::SetInputName(image.names, k, k == 0 ? "ДВЕРЬ" : "ABCDEFG" + std::to_string(k));
         Exteeprom::SetActiveStateName(image.names, k, "Откр" + std::to_string(k));
         Exteeprom::SetPassiveStateName(image.names, k, "shut");
@@ -112,28 +112,28 @@ config::ConfigImage UnusualImage() {
         Exteeprom::SetOutputName(image.names, j, "Насос" + std::to_string(j));
     // Lists whose code has no item: shown without a selection, stored back as
     // all ones of the field.
-    config::Set(s, F::DialPriority, 3);
-    config::Set(s, F::ActiveLevel, 7, 2);
-    config::Set(s, F::ArmReactionOutput2, 3);
-    config::Set(s, F::PassiveReactionRelay1, 3, 4);
+    config::Set(s, FieldId::DialPriority, 3);
+    config::Set(s, FieldId::ActiveLevel, 7, 2);
+    config::Set(s, FieldId::ArmReactionOutput2, 3);
+    config::Set(s, FieldId::PassiveReactionRelay1, 3, 4);
     for (int cn = 0; cn < 8; ++cn) {
-        config::Set(c, F::TransportPriority, cn == 2 ? 3u : unsigned(cn % 3), cn);
-        config::Set(c, F::ConnectionType, 0, cn); // always programmed as voice
+        config::Set(c, FieldId::TransportPriority, cn == 2 ? 3u : unsigned(cn % 3), cn);
+        config::Set(c, FieldId::ConnectionType, 0, cn); // always programmed as voice
         Modemeeprom::SetPhone(c, cn, "+7916555" + std::to_string(1000 + cn));
     }
-    config::Set(s, F::DischargeThreshold, 77);
-    config::Set(s, F::ArmDelay, 59);
-    config::Set(s, F::ArmMode, 2);
-    config::Set(s, F::ControllerOwnedByte, 0x5A);
+    config::Set(s, FieldId::DischargeThreshold, 77);
+    config::Set(s, FieldId::ArmDelay, 59);
+    config::Set(s, FieldId::ArmMode, 2);
+    config::Set(s, FieldId::ControllerOwnedByte, 0x5A);
     Eeprom::SetPin(s, "12345678");
     Eeprom::SetDtmfPassword(s, "0042");
     Eeprom::SetSmsPassword(s, "ЖУК7");
     Eeprom::SetSmsCentre(s, "+79991234567");
     const int hours[4] = {0, 9, 21, 23}, minutes[4] = {0, 5, 45, 59};
     for (int i = 0; i < 4; ++i) {
-        config::Set(s, F::TestHour, unsigned(hours[i]), i);
-        config::Set(s, F::TestMinute, unsigned(minutes[i]), i);
-        config::Set(s, F::TestPeriod, 7u - unsigned(i), i);
+        config::Set(s, FieldId::TestHour, unsigned(hours[i]), i);
+        config::Set(s, FieldId::TestMinute, unsigned(minutes[i]), i);
+        config::Set(s, FieldId::TestPeriod, 7u - unsigned(i), i);
     }
     for (int r = 0; r < 8; ++r) {
         const std::string hex = "0123456789ABCDEF";
@@ -196,7 +196,8 @@ class PagesTest : public QObject {
         dialogs_ = testsupport::ScriptedDialogs();
         area_ = new QWidget;
         area_->resize(kAreaWidth, kAreaHeight);
-        pages_ = new TPages(image_, requests_, area_, [this] { return selected_; }, dialogs_);
+        pages_ = new TPages(
+            image_, requests_, area_, [this] { return selected_; }, dialogs_);
         area_->show();
     }
     void cleanup() {
@@ -272,20 +273,23 @@ class PagesTest : public QObject {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("stored");
         QTest::newRow("dial priority 3")
-            << 1 << int(F::DialPriority) << 0 << 3 << "ComboBoxDialPriority" << -1 << 3;
+            << 1 << int(FieldId::DialPriority) << 0 << 3 << "ComboBoxDialPriority" << -1 << 3;
         QTest::newRow("transport priority 3")
-            << 4 << int(F::TransportPriority) << 2 << 3 << "ComboBoxTranspPrior" << -1 << 3;
-        QTest::newRow("online 30 s") << 2 << int(F::OnlineTime) << 0 << 30 << "ComboBoxOnLineTime" << 31
+            << 4 << int(FieldId::TransportPriority) << 2 << 3 << "ComboBoxTranspPrior" << -1 << 3;
+        QTest::newRow("online 30 s") << 2 << int(FieldId::OnlineTime) << 0 << 30 << "ComboBoxOnLineTime" << 31
                                      << 30;
-        QTest::newRow("online DTMF") << 2 << int(F::OnlineTime) << 0 << 61 << "ComboBoxOnLineTime" << 1 << 61;
-        QTest::newRow("online 63") << 2 << int(F::OnlineTime) << 0 << 63 << "ComboBoxOnLineTime" << -1 << 62;
-        QTest::newRow("online 62") << 9 << int(F::OnlineTime) << 7 << 62 << "ComboBoxOnLineTime" << -1 << 62;
+        QTest::newRow("online DTMF") << 2 << int(FieldId::OnlineTime) << 0 << 61 << "ComboBoxOnLineTime" << 1
+                                     << 61;
+        QTest::newRow("online 63") << 2 << int(FieldId::OnlineTime) << 0 << 63 << "ComboBoxOnLineTime" << -1
+                                   << 62;
+        QTest::newRow("online 62") << 9 << int(FieldId::OnlineTime) << 7 << 62 << "ComboBoxOnLineTime" << -1
+                                   << 62;
         QTest::newRow("active level 6")
-            << 16 << int(F::ActiveLevel) << 2 << 6 << "ComboBoxSensActLevel" << -1 << 7;
-        QTest::newRow("reaction 3") << 12 << int(F::DisarmReactionOutput1) << 0 << 3
+            << 16 << int(FieldId::ActiveLevel) << 2 << 6 << "ComboBoxSensActLevel" << -1 << 7;
+        QTest::newRow("reaction 3") << 12 << int(FieldId::DisarmReactionOutput1) << 0 << 3
                                     << "ComboBoxDisarmToRele3" << -1 << 3;
         QTest::newRow("input reaction 2")
-            << 21 << int(F::PassiveReactionOutput2) << 7 << 2 << "ComboBoxPassRele4" << 2 << 2;
+            << 21 << int(FieldId::PassiveReactionOutput2) << 7 << 2 << "ComboBoxPassRele4" << 2 << 2;
     }
     void listsWithoutItem() {
         QFETCH(int, page);
@@ -295,15 +299,15 @@ class PagesTest : public QObject {
         QFETCH(QString, list);
         QFETCH(int, index);
         QFETCH(int, stored);
-        const F id = F(field);
+        const FieldId id = FieldId(field);
         auto set = [&](unsigned v) {
-            if (config::Def(id).block == config::BlockKind::Settings)
+            if (config::FieldDefOf(id).block == config::BlockKind::Settings)
                 config::Set(image_.settings, id, v, record);
             else
                 config::Set(image_.connections, id, v, record);
         };
         auto get = [&] {
-            return int(config::Def(id).block == config::BlockKind::Settings
+            return int(config::FieldDefOf(id).block == config::BlockKind::Settings
                            ? config::Get(image_.settings, id, record)
                            : config::Get(image_.connections, id, record));
         };
@@ -324,7 +328,7 @@ class PagesTest : public QObject {
         QVERIFY(W<QCheckBox>("CheckBoxACK")->isChecked());
         QCOMPARE(W<QComboBox>("ComboBoxDialPriority")->currentIndex(), 0);
 
-        const size_t at = size_t(config::ByteOffset(F::SmsPassword, 0));
+        const size_t at = size_t(config::ByteOffset(FieldId::SmsPassword, 0));
         W<QLineEdit>("MaskEditPassword")->setText("ABC");
         pages_->StorePage(1);
         QCOMPARE(Bytes(&image_.settings[at], 8), std::string("ABC\0\xFF\xFF\xFF\xFF", 8));
@@ -338,8 +342,8 @@ class PagesTest : public QObject {
         W<QCheckBox>("CheckBoxDTMFControlOnlyList")->setChecked(false);
         pages_->StorePage(1);
         QCOMPARE(Eeprom::GetSmsCentre(image_.settings), std::string("+79161234567"));
-        QCOMPARE(config::Get(image_.settings, F::DtmfOnlyFromList), 0u);
-        QCOMPARE(config::Get(image_.settings, F::SmsOnlyFromList), 1u);
+        QCOMPARE(config::Get(image_.settings, FieldId::DtmfOnlyFromList), 0u);
+        QCOMPARE(config::Get(image_.settings, FieldId::SmsOnlyFromList), 1u);
     }
 
     void pinButtonStoresThePageFirst() {
@@ -377,17 +381,17 @@ class PagesTest : public QObject {
         QCOMPARE(W<QLineEdit>("MaskEditPhone")->text(), QStringLiteral("+7"));
         QVERIFY(!W<QCheckBox>("CheckBoxMaskDInput8")->isChecked());
         QCOMPARE(Modemeeprom::GetPhone(image_.connections, 1), std::string("+74951112233"));
-        QCOMPARE(config::Get(image_.connections, F::DialInput8, 1), 1u);
-        QCOMPARE(config::Get(image_.connections, F::SmsTest, 1), 1u);
-        QCOMPARE(config::Get(image_.connections, F::OnlineTime, 1), 30u);
+        QCOMPARE(config::Get(image_.connections, FieldId::DialInput8, 1), 1u);
+        QCOMPARE(config::Get(image_.connections, FieldId::SmsTest, 1), 1u);
+        QCOMPARE(config::Get(image_.connections, FieldId::OnlineTime, 1), 30u);
         QCOMPARE(image_.connections[15 + 11], uint8_t(0x80));
 
         // A modem connection read from a controller is stored as voice.
-        config::Set(image_.connections, F::ConnectionType, 1, 5);
+        config::Set(image_.connections, FieldId::ConnectionType, 1, 5);
         Select(7);
         QCOMPARE(W<QComboBox>("ComboBoxVoiceData")->currentText(), QStringLiteral("Голосовое"));
         Select(-1);
-        QCOMPARE(config::Get(image_.connections, F::ConnectionType, 5), 0u);
+        QCOMPARE(config::Get(image_.connections, FieldId::ConnectionType, 5), 0u);
     }
 
     QList<QCheckBox*> PanelBoxes(int index) { return pages_->PanelFor(index)->findChildren<QCheckBox*>(); }
@@ -406,26 +410,26 @@ class PagesTest : public QObject {
         W<QComboBox>("ComboBoxTestTime3")->setCurrentIndex(1);
         QCOMPARE(W<QLineEdit>("MaskEditTestTime3")->displayText(), QStringLiteral("--:--"));
         Select(11);
-        QCOMPARE(config::Get(image_.settings, F::TestHour, 1), 8u);
-        QCOMPARE(config::Get(image_.settings, F::TestMinute, 1), 30u);
-        QCOMPARE(config::Get(image_.settings, F::TestPeriod, 1), 1u);
+        QCOMPARE(config::Get(image_.settings, FieldId::TestHour, 1), 8u);
+        QCOMPARE(config::Get(image_.settings, FieldId::TestMinute, 1), 30u);
+        QCOMPARE(config::Get(image_.settings, FieldId::TestPeriod, 1), 1u);
         // An empty time empties the point whatever its list shows.
-        QCOMPARE(config::Get(image_.settings, F::TestPeriod, 2), 0u);
+        QCOMPARE(config::Get(image_.settings, FieldId::TestPeriod, 2), 0u);
         Select(10);
         QCOMPARE(W<QComboBox>("ComboBoxTestTime3")->currentIndex(), 0);
         QCOMPARE(W<QLineEdit>("MaskEditTestTime3")->displayText(), QStringLiteral("00:00"));
 
         // An impossible time is repaired as soon as the page is shown.
         Select(11);
-        config::Set(image_.settings, F::TestHour, 25, 3);
-        config::Set(image_.settings, F::TestMinute, 10, 3);
-        config::Set(image_.settings, F::TestPeriod, 4, 3);
+        config::Set(image_.settings, FieldId::TestHour, 25, 3);
+        config::Set(image_.settings, FieldId::TestMinute, 10, 3);
+        config::Set(image_.settings, FieldId::TestPeriod, 4, 3);
         pages_->ShowPage(10);
         selected_ = 10;
         QCOMPARE(W<QLineEdit>("MaskEditTestTime4")->displayText(), QStringLiteral("--:--"));
         QCOMPARE(W<QComboBox>("ComboBoxTestTime4")->currentIndex(), 0);
-        QCOMPARE(config::Get(image_.settings, F::TestHour, 3), 0u);
-        QCOMPARE(config::Get(image_.settings, F::TestPeriod, 3), 0u);
+        QCOMPARE(config::Get(image_.settings, FieldId::TestHour, 3), 0u);
+        QCOMPARE(config::Get(image_.settings, FieldId::TestPeriod, 3), 0u);
     }
 
     void powerPage() {
@@ -444,12 +448,12 @@ class PagesTest : public QObject {
         QCOMPARE(threshold->maximum(), 80);
         threshold->findChild<QLineEdit*>()->setText("55");
         Select(-1);
-        QCOMPARE(config::Get(image_.settings, F::DischargeThreshold), 55u);
+        QCOMPARE(config::Get(image_.settings, FieldId::DischargeThreshold), 55u);
         // A text without digits gives the lowest position.
         Select(11);
         threshold->findChild<QLineEdit*>()->clear();
         Select(-1);
-        QCOMPARE(config::Get(image_.settings, F::DischargeThreshold), 1u);
+        QCOMPARE(config::Get(image_.settings, FieldId::DischargeThreshold), 1u);
     }
 
     void armInputPage() {
@@ -487,8 +491,8 @@ class PagesTest : public QObject {
         QCOMPARE(Toucheeprom::GetKeyCode(image_.keys, 0), std::string("12AB000000000000"));
         QCOMPARE(Toucheeprom::GetUserName(image_.keys, 0), std::string("Иван"));
         QCOMPARE(Bytes(&image_.keys[16], 8), std::string(8, '\0'));
-        QCOMPARE(config::Get(image_.settings, F::ArmMode), 3u);
-        QCOMPARE(config::Get(image_.settings, F::ArmDelay), 45u);
+        QCOMPARE(config::Get(image_.settings, FieldId::ArmMode), 3u);
+        QCOMPARE(config::Get(image_.settings, FieldId::ArmDelay), 45u);
         QCOMPARE(image_.settings[97], uint8_t(0x08));
         QCOMPARE(image_.settings[98], uint8_t(0x40));
         Select(12);
@@ -598,7 +602,7 @@ class PagesTest : public QObject {
         QVERIFY(W<QRadioButton>("RadioButtonPulsARM")->isChecked());
         QVERIFY(!W<QRadioButton>("RadioButtonPulsAD")->isChecked());
         Select(-1);
-        QCOMPARE(config::Get(image_.settings, F::ArmMode), 2u);
+        QCOMPARE(config::Get(image_.settings, FieldId::ArmMode), 2u);
     }
 
     void inputPages() {
@@ -632,23 +636,23 @@ class PagesTest : public QObject {
         W<QCheckBox>("CheckBoxListen")->setChecked(true);
         Select(17);
         QCOMPARE(W<QLabel>("Label10")->text(), QStringLiteral("Вход 4"));
-        QCOMPARE(config::Get(image_.settings, F::AlarmDelay, 2), 3u);
+        QCOMPARE(config::Get(image_.settings, FieldId::AlarmDelay, 2), 3u);
         QCOMPARE(Bytes(&image_.names[48], 8), std::string("\xCA\xCE\xD0\xC8\xC4\xCE\xD0\x31", 8));
         QCOMPARE(image_.settings[7 * 2 + 3], uint8_t(0x10));
         QCOMPARE(image_.settings[7 * 2 + 4], uint8_t(0x02));
-        QCOMPARE(config::Get(image_.settings, F::Listen, 2), 1u);
+        QCOMPARE(config::Get(image_.settings, FieldId::Listen, 2), 1u);
         Select(16);
         QCOMPARE(delay->value(), 6);
 
         // Bounds read crossed: the lower bar pushes the upper one up.
-        config::Set(image_.settings, F::LowerBound, 200, 4);
-        config::Set(image_.settings, F::UpperBound, 100, 4);
+        config::Set(image_.settings, FieldId::LowerBound, 200, 4);
+        config::Set(image_.settings, FieldId::UpperBound, 100, 4);
         Select(18);
         QCOMPARE(W<QSlider>("TrackBarLoBarrier")->value(), 200);
         QCOMPARE(W<QSlider>("TrackBarHiBarrier")->value(), 200);
         Select(-1);
-        QCOMPARE(config::Get(image_.settings, F::LowerBound, 4), 200u);
-        QCOMPARE(config::Get(image_.settings, F::UpperBound, 4), 200u);
+        QCOMPARE(config::Get(image_.settings, FieldId::LowerBound, 4), 200u);
+        QCOMPARE(config::Get(image_.settings, FieldId::UpperBound, 4), 200u);
     }
 
     void barriersPushEachOther() {
@@ -757,20 +761,20 @@ class PagesTest : public QObject {
         QCOMPARE(W<QLabel>("Label6")->text(), QStringLiteral("Выход 3"));
         QCOMPARE(W<QCheckBox>("CheckBoxReleEn")->text(), QStringLiteral("Разрешен"));
         QCOMPARE(W<QComboBox>("ComboBoxReleName")->currentText(), QStringLiteral("OUT3"));
-        QCOMPARE(config::Get(image_.settings, F::PulseTime, 1), 30u);
-        QCOMPARE(config::Get(image_.settings, F::Inverted, 1), 1u);
+        QCOMPARE(config::Get(image_.settings, FieldId::PulseTime, 1), 30u);
+        QCOMPARE(config::Get(image_.settings, FieldId::Inverted, 1), 1u);
         Select(24);
         QVERIFY(W<QRadioButton>("RadioButtonRelePulse")->isChecked());
         QCOMPARE(W<QSpinBox>("EditRelePulseTime")->value(), 30);
         W<QRadioButton>("RadioButtonReleLevel")->setChecked(true);
         QVERIFY(!W<QSpinBox>("EditRelePulseTime")->isEnabled());
         Select(-1);
-        QCOMPARE(config::Get(image_.settings, F::PulseTime, 1), 0u);
+        QCOMPARE(config::Get(image_.settings, FieldId::PulseTime, 1), 0u);
 
         // Bits of the output record that no control owns are left alone; a
         // pulse beyond the up-down's range is kept.
         image_.settings[56 + 2 * 6 + 1] |= 0xF0;
-        config::Set(image_.settings, F::PulseTime, 253, 6);
+        config::Set(image_.settings, FieldId::PulseTime, 253, 6);
         const config::ConfigImage before = image_;
         Select(29);
         QCOMPARE(W<QSpinBox>("EditRelePulseTime")->value(), 253);
@@ -893,7 +897,7 @@ class PagesTest : public QObject {
             out = image_;
         }
         for (const config::FieldDef& d : config::Fields()) {
-            if (d.id == F::ControllerOwnedByte)
+            if (d.id == FieldId::ControllerOwnedByte)
                 continue; // no page edits it
             for (int r = 0; r < config::RecordCount(d.id); ++r) {
                 if (d.group == config::Group::Key && r >= 8)
@@ -936,7 +940,7 @@ class PagesTest : public QObject {
         QCOMPARE(edit->text(), pin);
         QCOMPARE(edit->displayText(), hashes);
         Select(11);
-        const size_t at = size_t(config::ByteOffset(F::Pin, 0));
+        const size_t at = size_t(config::ByteOffset(FieldId::Pin, 0));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(&image_.settings[at]), 4), bytes);
         Select(1);
         QCOMPARE(edit->text(), pin);

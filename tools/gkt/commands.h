@@ -11,14 +11,14 @@ using Args = std::vector<std::string>;
 
 // Options that come before the command.
 struct GlobalOptions {
-    std::string port;  // --port
-    std::string trace; // --trace FILE
+    std::string port;       // --port
+    std::string trace;      // --trace FILE
     bool noHistory = false; // --no-history: transfers leave no copy in the history
 };
 
-int CntCommand(const Args& args); // gkt cnt ...
+int CntCommand(const Args& args);     // gkt cnt ...
 int HistoryCommand(const Args& args); // gkt history (history.cpp)
-int VceCommand(const Args& args); // gkt vce ...
+int VceCommand(const Args& args);     // gkt vce ...
 // identify, program, read, compare (link_commands.cpp)
 int LinkCommand(const GlobalOptions& options, const std::string& command, const Args& args);
 bool IsLinkCommand(const std::string& command);

@@ -9,7 +9,8 @@ namespace {
 
 std::atomic<int> signalled{0};
 std::atomic<gktlink::CancelToken*> cancelToken{nullptr};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<gktlink::CancelToken*>::is_always_lock_free &&
+static_assert(std::atomic<int>::is_always_lock_free &&
+              std::atomic<gktlink::CancelToken*>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
 
 constexpr int kSignals[] = {SIGINT, SIGTERM};

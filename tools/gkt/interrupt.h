@@ -10,7 +10,6 @@
 #include "link/transfer.h"
 #include "link/transferstatus.h"
 
-
 namespace gkt {
 
 class TransferInterrupt {

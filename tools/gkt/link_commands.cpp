@@ -2,8 +2,8 @@
 // configuration programmer, run from the command line.
 
 #include "configurator/core/cntfile.h"
-#include "configurator/core/modemeeprom.h"
 #include "configurator/core/configtransfer.h"
+#include "configurator/core/modemeeprom.h"
 #include "link/exchange.h"
 #include "link/texts.h"
 #include "tools/gkt/console.h"
