@@ -9,6 +9,7 @@
 #include "configurator/core/settingsfile.h"
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
+#include "gui/bringforward.h"
 #include "gui/picturepanel.h"
 #include "gui/portwatch.h"
 #include "gui/statuspanels.h"
@@ -507,10 +508,7 @@ int TForm1::SaveConfiguration(const QString& fileName) {
 void TForm1::ShowAlreadyRunning() {
     if (closed_)
         return;
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    gui::BringForward(this);
     // Over a dialog the user has open, else it could not be answered.
     QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
     auto* box = new QMessageBox(QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
@@ -631,10 +629,7 @@ void TForm1::FileOpen1Execute() {
 void TForm1::OpenFileFromArgument(const QString& fileName) {
     if (closed_)
         return;
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    gui::BringForward(this);
     OpenConfigurationFile(fileName);
 }
 

@@ -1,5 +1,6 @@
 #include "voice/mainform.h"
 
+#include "gui/bringforward.h"
 #include "gui/portwatch.h"
 #include "gui/queuedtransferstatus.h"
 #include "gui/wheelguard.h"
@@ -451,10 +452,7 @@ void TForm1::FileOpen1Execute() {
 void TForm1::OpenFileFromArgument(const QString& path) {
     if (closed_)
         return;
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    gui::BringForward(this);
     OpenVoiceFile(path);
 }
 
@@ -636,10 +634,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ShowAlreadyRunning() {
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    if (closed_)
+        return;
+    gui::BringForward(this);
     dialogs_.Message(this, QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
                      QMessageBox::Ok);
 }
