@@ -28,6 +28,16 @@ namespace gui {
 
 template <class Form, class MakeForm>
 int RunWindowProgram(int argc, char** argv, const QString& program, const QString& title, MakeForm makeForm) {
+    // Until the window handles them, termination signals wait: one arriving
+    // once another start can find this copy would end the program without
+    // its close, and so without saving. Blocked before Qt starts any thread,
+    // so every thread keeps them blocked and they reach this one.
+    sigset_t termination;
+    sigemptyset(&termination);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&termination, sig);
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(program);
     InstallRussianTranslations();
@@ -37,16 +47,6 @@ int RunWindowProgram(int argc, char** argv, const QString& program, const QStrin
     if (!file.message.isEmpty())
         std::fprintf(stderr, "%s\n", file.message.toLocal8Bit().constData());
     EnterWorkingFolder(program);
-
-    // From the moment another start can find this copy until the window
-    // handles them, termination signals wait: one arriving in between would
-    // end the program without its close, and so without saving. Threads
-    // started meanwhile keep them blocked, so they reach this thread.
-    sigset_t termination;
-    sigemptyset(&termination);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&termination, sig);
-    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
 
     SingleInstance instance(program);
     if (instance.AnotherIsRunning(file.path))
