@@ -28,7 +28,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
                           foregroundRole());
 }
 
-StatusPanels::StatusPanels(QMainWindow* window, const std::vector<StatusPanelSpec>& panels)
+StatusPanels::StatusPanels(QMainWindow* window, const std::vector<StatusPanelLayout>& panels)
     : QObject(window) {
     QStatusBar* bar = window->statusBar();
     bar->setSizeGripEnabled(false);
@@ -50,16 +50,16 @@ StatusPanels::StatusPanels(QMainWindow* window, const std::vector<StatusPanelSpe
             line->setFixedWidth(2);
             layout->addWidget(line);
         }
-        const StatusPanelSpec& spec = panels[i];
-        auto* label = new ElidedLabel(spec.filePath ? Qt::ElideMiddle : Qt::ElideRight, row);
+        const StatusPanelLayout& panel = panels[i];
+        auto* label = new ElidedLabel(panel.filePath ? Qt::ElideMiddle : Qt::ElideRight, row);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        label->setAlignment(spec.alignment | Qt::AlignVCenter);
+        label->setAlignment(panel.alignment | Qt::AlignVCenter);
         label->setContentsMargins(3, 1, 3, 1);
-        if (spec.width > 0)
-            label->setFixedWidth(spec.width);
-        layout->addWidget(label, spec.width > 0 ? 0 : 1);
+        if (panel.width > 0)
+            label->setFixedWidth(panel.width);
+        layout->addWidget(label, panel.width > 0 ? 0 : 1);
         labels_.push_back(label);
-        filePath_.push_back(spec.filePath);
+        filePath_.push_back(panel.filePath);
     }
     // A permanent widget is never hidden by a status message.
     bar->addPermanentWidget(row, 1);

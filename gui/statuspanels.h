@@ -32,7 +32,7 @@ class ElidedLabel : public QLabel {
     Qt::TextElideMode mode_;
 };
 
-struct StatusPanelSpec {
+struct StatusPanelLayout {
     int width;               // pixels; 0: the panel takes the rest of the row
     Qt::Alignment alignment; // horizontal alignment of the text
     bool filePath = false;   // elide in the middle, full text as tool tip
@@ -42,7 +42,7 @@ class StatusPanels : public QObject {
     Q_OBJECT
   public:
     // Builds the panels into window's status bar, named StatusPanel0, 1, ...
-    StatusPanels(QMainWindow* window, const std::vector<StatusPanelSpec>& panels);
+    StatusPanels(QMainWindow* window, const std::vector<StatusPanelLayout>& panels);
 
     int Count() const { return int(labels_.size()); }
     QString Text(int panel) const;

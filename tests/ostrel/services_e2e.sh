@@ -27,7 +27,7 @@ port="$out/ttyGKT"
 pids+=($!)
 wait_for 10 test -L "$port" || fail "the simulator did not start: $(cat "$out/sim.out")"
 
-# The settings file: the specified bytes (COM2), then the tail with the port.
+# The settings file: its fixed bytes (COM2), then the tail with the port.
 n=$(printf %s "$port" | LC_ALL=C wc -c)
 { printf '[DORIzuvCfg]\x02\x85\x42\xb8\x20\x00PORT'; printf "\\x$(printf %02x "$n")"; printf %s "$port"; } \
   > work/DORIzuv.cfg
