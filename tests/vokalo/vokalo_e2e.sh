@@ -51,14 +51,13 @@ wait_for 10 test -L "$work/ttyGKT4100" || fail "the simulator did not start"
 port="$work/ttyGKT4100"
 { printf '[VokaloCfg]\x02\x12\xb9\xf5\x58\x00PORT'; printf "\\x$(printf %02x "$(printf %s "$port" | LC_ALL=C wc -c)")"; printf %s "$port"; } > vkl.cfg
 
-display=""
-for n in $(seq 90 120); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
+# Xvfb picks a free display itself and names it: choosing a number by the
+# files in /tmp races with other tests starting their own Xvfb.
+rm -f display.txt
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display.txt > xvfb.log 2>&1 &
 pids+=($!)
-export DISPLAY=$display
+wait_for 10 test -s display.txt || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=":$(head -1 display.txt)"
 wait_for 10 xdotool getmouselocation || fail "Xvfb did not start"
 
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
