@@ -269,7 +269,8 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
         QStringList({"Файл", "Установить стандартную конфигурацию", "Открыть файл конфигурации...",
                      "Сохранить текущую конфигурацию в файл...", "История...", "-", "Закрыть          Alt+F4",
                      "Настройка", "COM порт...", "Контроллер", "Программировать", "Считать конфигурацию",
-                     "Сравнить конфигурацию", "-", "Различия с контроллером...", "?", "О программе..."}));
+                     "Сравнить конфигурацию", "-", "Различия с контроллером...", "?", "О программе...", "-",
+                     "Сохранить журнал обмена..."}));
     auto* closeShortcut = form->findChild<QShortcut*>("CloseShortcut");
     QVERIFY(closeShortcut);
     QCOMPARE(closeShortcut->key(), QKeySequence(QStringLiteral("Alt+F4")));

@@ -69,6 +69,8 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
     ToolPort toolPort;
     if (!toolPort.Open(options))
         return 2;
+    if (toolPort.Refused())
+        return toolPort.Close() ? 1 : 2;
     gktlink::Port* port = &toolPort.Port();
 
     ConsoleStatus status;
