@@ -93,6 +93,14 @@ stop_sim
 program_with --no-reply
 # The port is named by the device behind the link, its short name.
 check "no controller" '[ $rc -eq 1 ] && tail -1 out.txt | grep -qx "Контроллер не найден на pts/[0-9]\+" && [ "$(count identify)" = 3 ]'
+# A reply held as a USB adapter's latency timer holds it: the exchange waits
+# for it (a lower bound only: a loaded machine is slower, never faster).
+start_sim --reply-latency 150
+start=$(date +%s%N)
+"$gkt" --port ./port identify > out.txt; rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+check "reply latency held ($ms ms)" '[ $rc -eq 0 ] && [ $ms -ge 150 ] && [ "$(count identify)" = 1 ]'
+stop_sim
 program_with --firmware " E.02.03"
 check "refused identifier" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Контроллер версии  E.02.03 не поддерживается" ] && [ "$(count write1)" = 0 ]'
 start_sim --firmware " E.02.03"
@@ -176,5 +184,9 @@ check "missing file" '[ $rc -eq 2 ] && grep -q "Невозможно откры�
 "$gkt" --port ./port read 2> /dev/null; check "read needs a file" '[ $? -eq 2 ]'
 "$gkt" identify --help | grep -q "gkt --port PORT"; check "help" '[ $? -eq 0 ]'
 "$sim" --help | grep -q -- "--disconnect-after"; check "sim help" '[ $? -eq 0 ]'
+"$sim" --reply-latency 2000 2> /dev/null; check "sim latency out of range" '[ $? -eq 2 ]'
+"$gkt" ports > out.txt 2> err.txt; rc=$?
+check "ports lists without failing" '[ $rc -eq 0 ] && ! grep -qv "	" out.txt'
+"$gkt" ports --help | grep -q "by-id"; check "ports help" '[ $? -eq 0 ]'
 "$sim" --bogus 2> /dev/null; check "sim usage error" '[ $? -eq 2 ]'
 exit $fail
