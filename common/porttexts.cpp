@@ -1,6 +1,7 @@
 #include "common/porttexts.h"
 
 #include "common/portname.h"
+#include "link/texts.h"
 
 #include <cctype>
 #include <filesystem>
@@ -61,13 +62,14 @@ Environment Probe(const std::string& portName, const ProbeRoots& roots) {
             break;
         }
     environment.modemManagerRunning = AnyProcessNamed(roots.proc, "ModemManager");
-    struct stat st{};
+    struct stat st {};
     if (::stat(portname::DevicePath(portName).c_str(), &st) == 0)
         environment.deviceGroup = GroupName(st.st_gid);
     return environment;
 }
 
-std::string OpenErrorText(gktlink::OpenError error, const std::string& portName, const Environment& environment) {
+std::string OpenErrorText(gktlink::OpenError error, const std::string& portName,
+                          const Environment& environment) {
     const std::string shown = Shown(portName);
     switch (error) {
     case gktlink::OpenError::None:
@@ -107,8 +109,16 @@ std::string OpenErrorText(gktlink::OpenError error, const std::string& portName)
     return OpenErrorText(error, portName, Probe(portName));
 }
 
+std::string PortNotOpenText(const gktlink::Port& port) {
+    const gktlink::OpenError error = port.LastOpenError();
+    if (error == gktlink::OpenError::None || error == gktlink::OpenError::NoSuchPort)
+        return std::string(gktlink::text::kPortNotFound);
+    return OpenErrorText(error, port.Name());
+}
+
 std::string DeviceLostText(const std::string& portName, const Environment& environment) {
-    std::string text = "Связь через порт " + portName + " потеряна: устройство отключено или перестало отвечать";
+    std::string text =
+        "Связь через порт " + portName + " потеряна: устройство отключено или перестало отвечать";
     if (environment.brlttyInstalled)
         text += ". " + std::string(kBrltty);
     return text;

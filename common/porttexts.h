@@ -28,9 +28,16 @@ struct ProbeRoots {
 Environment Probe(const std::string& portName, const ProbeRoots& roots = {});
 
 // The message for an opening error, naming the port; empty for None.
-std::string OpenErrorText(gktlink::OpenError error, const std::string& portName, const Environment& environment);
+std::string OpenErrorText(gktlink::OpenError error, const std::string& portName,
+                          const Environment& environment);
 // The same, with the environment probed now.
 std::string OpenErrorText(gktlink::OpenError error, const std::string& portName);
+
+// What a transfer says when the port is not open: "Указанный COM порт не
+// найден" when it was never opened or its device is missing; the cause when
+// the device is there but the opening was refused (no permission, busy...),
+// which "not found" would contradict.
+std::string PortNotOpenText(const gktlink::Port& port);
 
 // The message for a port whose device went away while in use.
 std::string DeviceLostText(const std::string& portName, const Environment& environment);

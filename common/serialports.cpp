@@ -28,7 +28,10 @@ std::string ReadLine(const fs::path& file) {
 // (a CH340 gives no manufacturer string).
 std::string VendorName(const std::string& vendorId) {
     static const std::pair<const char*, const char*> kVendors[] = {
-        {"0403", "FTDI"}, {"1a86", "QinHeng"}, {"067b", "Prolific"}, {"10c4", "Silicon Labs"},
+        {"0403", "FTDI"},
+        {"1a86", "QinHeng"},
+        {"067b", "Prolific"},
+        {"10c4", "Silicon Labs"},
     };
     for (const auto& [id, name] : kVendors)
         if (vendorId == id)
@@ -40,7 +43,8 @@ std::string VendorName(const std::string& vendorId) {
 bool NaturalLess(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+            std::isdigit(static_cast<unsigned char>(b[j]))) {
             size_t ie = i, je = j;
             while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie])))
                 ++ie;

@@ -52,9 +52,10 @@ std::string ExchangeLogText(const gktlink::ExchangeLog* log, const ExchangeLogHe
                 (port->vendorId.empty() ? "" : " (" + port->vendorId + ":" + port->productId + ")") + "\n";
         text += "# Модель: " + OrDash(port->model) + "\n";
         text += "# Серийный номер: " + OrDash(port->serial) + "\n";
-        text += "# Таймер задержки адаптера: " +
-                (port->latencyTimerMs < 0 ? std::string("нет") : std::to_string(port->latencyTimerMs) + " мс") +
-                "\n";
+        text +=
+            "# Таймер задержки адаптера: " +
+            (port->latencyTimerMs < 0 ? std::string("нет") : std::to_string(port->latencyTimerMs) + " мс") +
+            "\n";
     } else {
         text += "# Устройство: не найдено в системе\n";
     }
@@ -82,7 +83,8 @@ void AddExchangeLogAction(QMenu* help, QWidget* window, UserDialogs& dialogs, gk
     help->addSeparator();
     auto* action = new QAction(QStringLiteral("Сохранить журнал обмена..."), window);
     action->setObjectName(QStringLiteral("SaveExchangeLog"));
-    action->setToolTip(QStringLiteral("Сохранить последние обмены с контроллером в файл для службы поддержки"));
+    action->setToolTip(
+        QStringLiteral("Сохранить последние обмены с контроллером в файл для службы поддержки"));
     help->addAction(action);
     QObject::connect(action, &QAction::triggered, window, [window, &dialogs, &port, portName, firmwareId] {
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -93,9 +95,9 @@ void AddExchangeLogAction(QMenu* help, QWidget* window, UserDialogs& dialogs, gk
         if (name.isEmpty())
             return;
         ExchangeLogHeader header;
-        header.program = (QCoreApplication::applicationName() + QLatin1Char(' ') +
-                          QStringLiteral(GKT_VERSION))
-                             .toStdString();
+        header.program =
+            (QCoreApplication::applicationName() + QLatin1Char(' ') + QStringLiteral(GKT_VERSION))
+                .toStdString();
         header.savedAt =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")).toStdString();
         header.portName = portName();
@@ -103,9 +105,10 @@ void AddExchangeLogAction(QMenu* help, QWidget* window, UserDialogs& dialogs, gk
         header.lowLatency = LowLatencyText(port);
         const std::string text = ExchangeLogText(ExchangeLogOf(port), header);
         if (!savefile::WriteWhole(QFile::encodeName(name).toStdString(), text))
-            dialogs.Message(window, QMessageBox::Critical, window->windowTitle(),
-                            QStringLiteral("Невозможно сохранить файл %1").arg(QDir::toNativeSeparators(name)),
-                            QMessageBox::Ok);
+            dialogs.Message(
+                window, QMessageBox::Critical, window->windowTitle(),
+                QStringLiteral("Невозможно сохранить файл %1").arg(QDir::toNativeSeparators(name)),
+                QMessageBox::Ok);
     });
 }
 

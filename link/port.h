@@ -58,6 +58,8 @@ class Port {
     // the other end of a pseudo-terminal closed): reads and writes fail
     // until the port is opened again.
     virtual bool DeviceLost() const { return false; }
+    // Why the last opening failed; None after one that succeeded (or none).
+    virtual OpenError LastOpenError() const { return OpenError::None; }
 
     // Read time-out: base + perChar * count milliseconds; write likewise.
     void SetTimeouts(int readBaseMs, int readPerCharMs, int writeBaseMs, int writePerCharMs) {

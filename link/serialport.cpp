@@ -78,6 +78,16 @@ SerialPort::~SerialPort() {
 
 OpenError SerialPort::Open(const std::string& name) {
     std::lock_guard lock(Lock());
+    lastOpenError_ = OpenDevice(name);
+    return lastOpenError_;
+}
+
+OpenError SerialPort::LastOpenError() const {
+    std::lock_guard lock(Lock());
+    return lastOpenError_;
+}
+
+OpenError SerialPort::OpenDevice(const std::string& name) {
     Close();
     name_ = name;
     lost_ = false;

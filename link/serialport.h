@@ -33,6 +33,7 @@ class SerialPort : public Port {
     void SetBaudRate(int baud) override;
     int BaudRate() const override;
     bool DeviceLost() const override;
+    OpenError LastOpenError() const override;
 
     // The errno of the last failed open, for messages that want it.
     int LastErrno() const { return lastErrno_; }
@@ -41,6 +42,7 @@ class SerialPort : public Port {
 
   private:
     bool ApplySettings();
+    OpenError OpenDevice(const std::string& name);
     static LowLatency RequestLowLatency(int fd);
 
     int fd_ = -1;
@@ -48,6 +50,7 @@ class SerialPort : public Port {
     int baud_ = 4800;
     mutable bool lost_ = false; // Connected() notices a hang-up
     int lastErrno_ = 0;
+    OpenError lastOpenError_ = OpenError::None;
     LowLatency lowLatency_ = LowLatency::Unsupported;
 };
 

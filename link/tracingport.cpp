@@ -84,6 +84,9 @@ int TracingPort::BaudRate() const {
 bool TracingPort::DeviceLost() const {
     return inner_.DeviceLost();
 }
+OpenError TracingPort::LastOpenError() const {
+    return inner_.LastOpenError();
+}
 
 void TracingPort::ClearQueues() {
     inner_.ClearQueues();

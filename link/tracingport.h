@@ -41,6 +41,7 @@ class TracingPort : public Port {
     void SetBaudRate(int baud) override;
     int BaudRate() const override;
     bool DeviceLost() const override;
+    OpenError LastOpenError() const override;
 
     // 0 while every line reached the trace file; else the error number of
     // the first line that did not.

@@ -157,8 +157,9 @@ TEST(OpenError, ProbeReadsTheSystem) {
     found = porttexts::Probe(device, roots);
     EXPECT_TRUE(found.brlttyInstalled);
     EXPECT_TRUE(found.modemManagerRunning);
-    if (chowned)
+    if (chowned) {
         EXPECT_EQ(found.deviceGroup, "uucp");
+    }
     std::filesystem::remove_all(base);
 }
 

@@ -1,6 +1,7 @@
 // gkt identify, program, read, compare: the configuration transfer of the
 // configuration programmer, run from the command line.
 
+#include "common/porttexts.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/configtransfer.h"
 #include "configurator/core/modemeeprom.h"
@@ -77,7 +78,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
     int exitCode = 1;
     if (identify) {
         if (!port->Connected()) {
-            status.SetStatus(std::string(gktlink::text::kPortNotFound), gktlink::StatusColour::Red);
+            status.SetStatus(porttexts::PortNotOpenText(*port), gktlink::StatusColour::Red);
         } else {
             status.SetStatus(std::string(gktlink::text::kIdentifying), gktlink::StatusColour::Normal);
             gktlink::ControllerIdentity identity;
