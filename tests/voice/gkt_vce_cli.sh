@@ -113,6 +113,12 @@ check "convert tells rate, channels, length and share" \
 check "convert stores 8000 samples" 'grep -qx "Отсчётов: 8000, 1 Сек." out.txt'
 "$gkt" vce import --convert c.vce 8 low.wav > out.txt; check "8-bit 22.05 kHz converts" '[ $? -eq 0 ]'
 check "length rounded to the nearest sample" 'grep -qx "Отсчётов: 4001, 0.5001 Сек." out.txt'
+# An MP3 with damaged frames (0.5 s of 440 Hz, 200 bytes overwritten twice),
+# over which the MP3 decoder resyncs with notes of its own: gkt's output only.
+"$gkt" vce new r.vce
+"$gkt" vce import --convert r.vce 0 "$(dirname "$0")/../data/resync.mp3" > out.txt 2> err.txt
+check "a damaged MP3 converts" '[ $? -eq 0 ] && grep -q "^Отсчётов: " out.txt'
+check "the decoder's own notes stay off the standard error" '[ ! -s err.txt ]'
 # Longer than the whole memory: the file's own length is told before the cut.
 python3 -c "
 import wave
