@@ -24,12 +24,12 @@ int PortsCommand(const Args& args) {
             return 0;
         }
     if (!args.empty()) {
-        std::fprintf(stderr, "gkt ports: wrong arguments\n\n%s", kPortsHelp);
+        std::fprintf(stderr, "gkt ports: неверные аргументы\n\n%s", kPortsHelp);
         return 2;
     }
     const auto ports = serialports::ListPorts();
     if (ports.empty())
-        std::fputs("gkt: no serial ports\n", stderr);
+        std::fputs("gkt: последовательных портов нет\n", stderr);
     for (const auto& port : ports)
         std::printf("%s\t%s\t%s\t%s\n", serialports::PathToKeep(port).c_str(), port.kernelName.c_str(),
                     port.driver.empty() ? "-" : port.driver.c_str(), serialports::Label(port).c_str());
