@@ -95,11 +95,11 @@ program_with --no-reply
 check "no controller" '[ $rc -eq 1 ] && tail -1 out.txt | grep -qx "Контроллер не найден на pts/[0-9]\+" && [ "$(count identify)" = 3 ]'
 # A reply held as a USB adapter's latency timer holds it: the exchange waits
 # for it (a lower bound only: a loaded machine is slower, never faster).
-start_sim --reply-latency 150
+start_sim --reply-latency 100
 start=$(date +%s%N)
 "$gkt" --port ./port identify > out.txt; rc=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
-check "reply latency held ($ms ms)" '[ $rc -eq 0 ] && [ $ms -ge 150 ] && [ "$(count identify)" = 1 ]'
+check "reply latency held ($ms ms)" '[ $rc -eq 0 ] && [ $ms -ge 100 ] && [ "$(count identify)" = 1 ]'
 stop_sim
 program_with --firmware " E.02.03"
 check "refused identifier" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Контроллер версии  E.02.03 не поддерживается" ] && [ "$(count write1)" = 0 ]'
@@ -164,10 +164,17 @@ check "missing port" '[ $rc -eq 1 ] && grep -q "не существует" err.t
 # A port that exists but cannot be had gets one message, its cause, and no
 # "not found" after it.
 start_sim
-exec 9< ./port
-flock -n 9
+# The lock is held as another copy holds it (opened without becoming
+# anybody's controlling terminal).
+python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY)
+fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+print("locked", flush=True)
+time.sleep(60)' ./port > lock.out &
+holder=$!
+for _ in $(seq 100); do [ -s lock.out ] && break; sleep 0.05; done
 "$gkt" --port ./port identify > out.txt 2> err.txt; rc=$?
-exec 9<&-
+kill "$holder"; wait "$holder" 2> /dev/null
 check "busy port, one message" '[ $rc -eq 1 ] && grep -q "занят другой программой" err.txt && [ ! -s out.txt ]'
 if [ "$(id -u)" != 0 ]; then
     chmod 000 "$(readlink ./port)"
