@@ -23,7 +23,7 @@ struct ExchangeLogHeader {
     std::string program;    // "ostrel 1.4.1"
     std::string savedAt;    // local time of the saving
     std::string portName;   // the name in use (a stable by-id path, "COM2", ...)
-    std::string firmwareId; // the identifier last seen; empty when none
+    std::string firmwareId; // the identifier last seen; empty when none was
     std::string lowLatency; // what became of the low-latency request
 };
 

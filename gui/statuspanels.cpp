@@ -61,6 +61,7 @@ StatusPanels::StatusPanels(QMainWindow* window, const std::vector<StatusPanelLay
             label->setFixedWidth(panel.width);
         layout->addWidget(label, panel.width > 0 ? 0 : 1);
         labels_.push_back(label);
+        lastShown_.emplace_back();
     }
     // A permanent widget is never hidden by a status message.
     bar->addPermanentWidget(row, 1);
@@ -81,6 +82,12 @@ void StatusPanels::SetText(int panel, const QString& text, const QString& toolTi
         return;
     labels_[size_t(panel)]->setText(text);
     labels_[size_t(panel)]->setToolTip(toolTip.isEmpty() ? text : toolTip);
+    if (!text.trimmed().isEmpty())
+        lastShown_[size_t(panel)] = text;
+}
+
+QString StatusPanels::LastShown(int panel) const {
+    return panel >= 0 && panel < Count() ? lastShown_[size_t(panel)] : QString();
 }
 
 void StatusPanels::SetPort(int panel, const std::string& portName, bool open) {

@@ -49,6 +49,9 @@ class StatusPanels : public QObject {
 
     int Count() const { return int(labels_.size()); }
     QString Text(int panel) const;
+    // The last text that was not blank, though the panel may be empty now
+    // (the controller's identifier after the controller stopped answering).
+    QString LastShown(int panel) const;
     // The tool tip is the whole text, or toolTip when given.
     void SetText(int panel, const QString& text, const QString& toolTip = QString());
     // The port panel: the short name of an open port, "NC" when it is not
@@ -61,6 +64,7 @@ class StatusPanels : public QObject {
 
   private:
     std::vector<ElidedLabel*> labels_;
+    std::vector<QString> lastShown_;
 };
 
 } // namespace gui

@@ -182,7 +182,7 @@ void TForm1::BuildMenus() {
     help->addAction(Abaut);
     gui::AddExchangeLogAction(
         help, this, dialogs_, ComPort1, [this] { return portName_; },
-        [this] { return StatusPanelText(2).trimmed().toStdString(); });
+        [this] { return statusPanels_->LastShown(2).trimmed().toStdString(); });
     for (QMenu* menu : {file, settings, controller, help})
         menu->setToolTipsVisible(false);
 }

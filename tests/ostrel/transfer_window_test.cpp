@@ -624,6 +624,12 @@ void TransferWindowTest::exchangeLogIsSavedFromTheHelpMenu() {
     QVERIFY(form.log.Dropped() > 0);
     QVERIFY(form.log.Bytes() <= 4096);
 
+    // The controller falls silent: the panel empties, the identifier last
+    // seen is still told.
+    form.controller.faults.noReply = true;
+    QCOMPARE(RunAction(form, "ReadConf").texts.last(), QStringLiteral("Контроллер не найден на COM2"));
+    QCOMPARE(form.StatusPanelText(2).trimmed(), QString());
+
     const QString file = QDir(work->path()).filePath(QStringLiteral("журнал.txt"));
     form.dialogs.fileAnswers << file;
     save->trigger();
