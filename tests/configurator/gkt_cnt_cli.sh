@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# gkt cnt new, dump, diff, export-csv and import-csv from the command line.
+# gkt cnt new, dump, diff, export-csv, import-csv and report from the command line.
 set -u
 gkt=$1
 work=$2
@@ -88,6 +88,21 @@ check "bad CSV leaves the file" 'cmp -s csv.cnt before.cnt'
 "$gkt" cnt import-csv csv.cnt keys.csv 2> err.txt; check "a key file is no number file" '[ $? -eq 2 ] && grep -q "^keys.csv:1: " err.txt'
 "$gkt" cnt import-csv csv.cnt missing.csv 2> err.txt; check "missing CSV exits 2" '[ $? -eq 2 ] && cmp -s csv.cnt before.cnt'
 "$gkt" cnt export-csv --bogus csv.cnt x.csv 2> /dev/null; check "unknown option exits 2" '[ $? -eq 2 ] && [ ! -e x.csv ]'
+# The report: HTML always; the firmware when the history saw this very file.
+mkdir -p xdg/gkt4100/history
+cp csv.cnt "xdg/gkt4100/history/20261212T214700.123456Z_program_QN.07.01_%2Fdev%2FttyUSB0.cnt"
+XDG_DATA_HOME=$PWD/xdg "$gkt" cnt report --html site.html csv.cnt; check "report exits 0" '[ $? -eq 0 ]'
+check "report has the last page" 'grep -q "<h2>Выход 5</h2>" site.html'
+check "report has an imported number" 'grep -q ">+79161234567<" site.html'
+check "report has the firmware" 'grep -q ">QN.07.01<" site.html'
+XDG_DATA_HOME=$PWD/xdg "$gkt" cnt report --html other.html f.cnt
+check "no firmware for another configuration" '! grep -q "QN.07.01" other.html'
+"$gkt" cnt report --pdf site.pdf csv.cnt 2> err.txt; rc=$?
+if ! grep -q "without PDF" err.txt; then
+  check "PDF report exits 0" '[ $rc -eq 0 ] && [ "$(head -c 5 site.pdf)" = "%PDF-" ]'
+fi
+"$gkt" cnt report --pdf nowhere/site.pdf csv.cnt 2> err.txt; check "unwritable report exits 2" '[ $? -eq 2 ]'
+"$gkt" cnt report site.html csv.cnt 2> /dev/null; check "report without its option exits 2" '[ $? -eq 2 ]'
 "$gkt" cnt --help | grep -q "gkt cnt new"; check "help" '[ $? -eq 0 ]'
 "$gkt" cnt bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
 "$gkt" --port 2> err.txt; check "option without its value exits 2" '[ $? -eq 2 ]'

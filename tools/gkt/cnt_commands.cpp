@@ -30,6 +30,12 @@ const char* const kCntHelp =
     "                       put the rows of such a file into FILE; every row is\n"
     "                       checked first, each bad one is named with its line,\n"
     "                       and on any error FILE is left as it was\n"
+    "  gkt cnt report (--html OUT | --pdf OUT) FILE\n"
+    "                       the whole configuration as a document: every page under\n"
+    "                       its caption with each control's caption and value, the\n"
+    "                       key table, the file name, the date, and the firmware\n"
+    "                       identifier of the controller the history last saw with\n"
+    "                       this very configuration\n"
     "\n"
     "Values are shown as the pages show them: numbers, 'да'/'нет' for check\n"
     "boxes, list items, quoted texts.\n"
@@ -116,6 +122,8 @@ int CntCommand(const Args& args) {
             std::printf("%s = %s | %s\n", d.name.c_str(), d.a.c_str(), d.b.c_str());
         return diffs.empty() ? 0 : 1;
     }
+    if (sub == "report")
+        return ReportCommand(args);
     if (sub == "export-csv" || sub == "import-csv") {
         const bool keys = args.size() == 4 && args[1] == "--keys";
         if (args.size() == size_t(keys ? 4 : 3))

@@ -24,6 +24,8 @@ const char* const kUsage =
     "                                the telephone numbers (or the key table) as CSV\n"
     "  cnt import-csv [--keys] FILE IN.csv\n"
     "                                put a CSV file's rows into FILE, all or nothing\n"
+    "  cnt report (--html OUT | --pdf OUT) FILE\n"
+    "                                the configuration as a readable document\n"
     "\n"
     "Voice files (.vce):\n"
     "  vce new FILE                  write an empty voice file (539671 bytes)\n"
