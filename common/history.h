@@ -22,7 +22,9 @@
 namespace history {
 
 enum class Kind { Configuration, Voice };
-enum class Operation { Program, Read, Compare };
+// BeforeProgram: the controller's configuration read just before a program
+// run overwrote it, when the user asked for that copy.
+enum class Operation { Program, Read, Compare, BeforeProgram };
 
 struct Entry {
     std::string path; // the copy
@@ -46,8 +48,8 @@ std::string Directory();
 
 // Keeps a copy of bytes. False when it could not be written (error says
 // why); true also when the copy equals the newest one of its kind and was
-// therefore not stored again. Prunes the kind to the limits afterwards.
-// dir "" is Directory().
+// therefore not stored again (a BeforeProgram copy is always stored). Prunes the kind to the limits
+// afterwards. dir "" is Directory().
 bool Record(Kind kind, Operation operation, std::string_view firmware, std::string_view port,
             std::string_view bytes, const Limits& limits = {}, std::string* error = nullptr,
             const std::string& dir = {});
@@ -65,9 +67,9 @@ void Prune(Kind kind, const Limits& limits, const std::string& dir = {});
 // Total size of the copies of a kind.
 uint64_t TotalSize(Kind kind, const std::string& dir = {});
 
-// "Программирование", "Чтение", "Сравнение".
+// "Программирование", "Чтение", "Сравнение", "Перед программированием".
 std::string_view OperationText(Operation operation);
-// The word in the copy's name: "program", "read", "compare".
+// The word in the copy's name: "program", "read", "compare", "before-program".
 std::string_view OperationWord(Operation operation);
 // "2026-12-12 21:47:00", local time.
 std::string TimeText(const Entry& entry);
