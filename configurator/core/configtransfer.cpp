@@ -49,7 +49,9 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
         return TransferOutcome::Cancelled;
 
     say(std::string(gktlink::text::kIdentifying));
-    if (gktlink::IdentifyController(port, gktlink::kConfiguratorFirmware, status) != LinkResult::Ok)
+    gktlink::ControllerIdentity identity;
+    if (gktlink::IdentifyController(port, gktlink::kConfiguratorFirmware, status, &identity) !=
+        LinkResult::Ok)
         return TransferOutcome::LinkFailed;
     if (mode != TransferMode::Read)
         Set(image.settings, FieldId::ControllerOwnedByte, 0);
@@ -66,7 +68,7 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
                 return Failure(r);
             copy.blocks[k] = true;
         }
-        if (backup->keep && !backup->keep(copy)) {
+        if (backup->keep && !backup->keep(copy, identity.firmwareId)) {
             say(text::kBackupNotKept, StatusColour::Red);
             return TransferOutcome::LinkFailed;
         }

@@ -15,6 +15,7 @@
 #include "link/transferstatus.h"
 
 #include <functional>
+#include <string>
 
 namespace config {
 
@@ -33,9 +34,9 @@ namespace config {
 // writes anything.
 struct ProgramBackup {
     ControllerImage copy; // the blocks read whole
-    // Keeps the whole copy (in the history); false stops the run before
-    // anything is written.
-    std::function<bool(const ControllerImage&)> keep;
+    // Keeps the whole copy (in the history) with the controller's firmware
+    // identifier; false stops the run before anything is written.
+    std::function<bool(const ControllerImage&, const std::string& firmware)> keep;
 };
 
 // backup, when given to a program run, has the four blocks read first (with

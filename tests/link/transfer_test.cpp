@@ -259,7 +259,8 @@ TEST(ConfigurationTransfer, ProgramWithABackupReadsAndKeepsTheControllersConfigu
 
     std::vector<ControllerImage> kept;
     ProgramBackup backup;
-    backup.keep = [&](const ControllerImage& copy) {
+    backup.keep = [&](const ControllerImage& copy, const std::string& firmware) {
+        EXPECT_EQ(firmware, "QN.01.03");
         kept.push_back(copy);
         // Kept before the first write.
         EXPECT_EQ(rig.controller.Count("write1") + rig.controller.Count("write2"), 0u);
@@ -307,7 +308,7 @@ TEST(ConfigurationTransfer, ABackupNotReadOrNotKeptWritesNothing) {
         }
         bool asked = false;
         ProgramBackup backup;
-        backup.keep = [&](const ControllerImage&) { return asked = true, c.keep; };
+        backup.keep = [&](const ControllerImage&, const std::string&) { return asked = true, c.keep; };
         ConfigImage image = TestImage();
         EXPECT_EQ(RunConfigurationTransfer(TransferMode::Program, image, rig.port, rig.status,
                                            gktlink::NeverCancelled(), nullptr, &backup),

@@ -109,11 +109,10 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
         }
         config::ControllerImage read;
         config::ProgramBackup before;
-        before.keep = [&](const config::ControllerImage& copy) {
+        before.keep = [&](const config::ControllerImage& copy, const std::string& firmware) {
             std::string error;
-            if (history::Record(history::Kind::Configuration, history::Operation::BeforeProgram,
-                                status.FirmwareId(), options.port, config::CntFileBytes(copy.image), {},
-                                &error))
+            if (history::Record(history::Kind::Configuration, history::Operation::BeforeProgram, firmware,
+                                options.port, config::CntFileBytes(copy.image), {}, &error))
                 return true;
             std::fprintf(stderr, "gkt: the copy before programming could not be kept: %s\n", error.c_str());
             return false;
