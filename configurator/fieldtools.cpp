@@ -6,6 +6,7 @@
 #include "configurator/core/checks.h"
 #include "configurator/core/csvtable.h"
 #include "configurator/core/report.h"
+#include "configurator/finddialog.h"
 #include "configurator/mainform.h"
 #include "configurator/report/reportpdf.h"
 #include "gui/userdialogs.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSettings>
@@ -71,6 +73,22 @@ TFieldTools::TFieldTools(TForm1& form, gui::UserDialogs& dialogs, QMenu* file, Q
     file->insertSeparator(before);
     for (const char* name : {"PrintReport", "SaveReport", "ExportPhones", "ExportKeys", "ImportCsv"})
         file->insertAction(before, form.findChild<QAction*>(QString::fromLatin1(name)));
+
+    // Правка, a menu of its own between Файл and Настройка.
+    QMenuBar* bar = form.menuBar();
+    QMenu* edit = bar->findChild<QMenu*>(QStringLiteral("MenuEdit"));
+    if (edit == nullptr) {
+        edit = new QMenu(QStringLiteral("Правка"), bar);
+        edit->setObjectName(QStringLiteral("MenuEdit"));
+        const QMenu* settings = bar->findChild<QMenu*>(QStringLiteral("MenuSettings"));
+        bar->insertMenu(settings != nullptr ? settings->menuAction() : nullptr, edit);
+    } else {
+        edit->addSeparator();
+    }
+    QAction* find = Add(edit, "Find", QStringLiteral("Найти..."),
+                        QStringLiteral("Найти поле по названию или значению и показать его страницу"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, &TFieldTools::FindExecute);
 
     // Контроллер: after a separator at the end.
     controller->addSeparator();
@@ -129,6 +147,15 @@ bool TFieldTools::ReadyToProgram() {
                            "\n\nПрограммировать всё равно?");
     return dialogs_.Ask(&form_, QMessageBox::Warning, QStringLiteral("Программирование"), text,
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TFieldTools::FindExecute() {
+    form_.StorePage(form_.SelectedIndex());
+    TFindDialog dialog(
+        config::ShownFields(form_.Image()), [](int page) { return Q(config::PageCaption(page)); }, &form_);
+    connect(&dialog, &TFindDialog::PageChosen, this, [this](int index) { form_.SelectIndex(index); });
+    emit FindDialogOpened(&dialog);
+    dialog.exec();
 }
 
 void TFieldTools::CheckExecute() {

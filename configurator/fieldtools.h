@@ -1,10 +1,11 @@
 #pragma once
-// What an installer on site needs beside the configuration pages: the checks
-// of the configuration (and the question before programming when they find
-// an error), the copy of the controller's configuration before programming,
-// the printed and saved report, and the telephone numbers and key table as
-// CSV files. Hooked into the window's Файл and Контроллер menus after their
-// own items; the options are kept between runs.
+// What an installer on site needs beside the configuration pages: find, the
+// checks of the configuration (and the question before programming when they
+// find an error), the copy of the controller's configuration before
+// programming, the printed and saved report, and the telephone numbers and
+// key table as CSV files. Hooked into the window's Файл and Контроллер menus
+// after their own items and into a Правка menu; the options are kept between
+// runs.
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,7 @@ namespace ostrel {
 
 class TForm1;
 class TChecksDialog;
+class TFindDialog;
 
 class TFieldTools : public QObject {
     Q_OBJECT
@@ -37,6 +39,7 @@ class TFieldTools : public QObject {
     // $XDG_CONFIG_HOME/gkt4100/ostrel.conf
     static QString SettingsPath();
 
+    void FindExecute();
     void CheckExecute();
     void PrintExecute();
     void SaveReportExecute();
@@ -45,6 +48,7 @@ class TFieldTools : public QObject {
 
   signals:
     void ChecksDialogOpened(ostrel::TChecksDialog* dialog);
+    void FindDialogOpened(ostrel::TFindDialog* dialog);
     // The print preview is about to be shown.
     void PrintPreviewOpened(QWidget* preview);
 

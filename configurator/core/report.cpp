@@ -90,15 +90,27 @@ std::string ReportValue(const ConfigImage& image, FieldId id, int record) {
     return shown;
 }
 
-std::string ReportHtml(const ConfigImage& image, const ReportInfo& info) {
-    // The fields of each page, in the order of the field table.
-    std::vector<std::vector<std::pair<FieldId, int>>> byPage(kPageCount);
+std::vector<ShownField> ShownFields(const ConfigImage& image) {
+    std::vector<std::vector<ShownField>> byPage(kPageCount);
     ForEachFieldRecord([&](const FieldDef& d, int r) {
         const int page = FieldPage(d.id, r);
         if (page >= 0 && InReportAsRow(d.id))
-            byPage[size_t(page)].emplace_back(d.id, r);
+            byPage[size_t(page)].push_back(
+                {page, d.id, r, FieldCaption(d.id, r), ReportValue(image, d.id, r)});
     });
+    const int keysPage = FirstIndexOf(PagePanel::ArmInput);
+    for (int r = 0; r < Toucheeprom::kTableRows; ++r)
+        for (FieldId id : {FieldId::KeyCode, FieldId::UserName})
+            byPage[size_t(keysPage)].push_back(
+                {keysPage, id, r, FieldCaption(id, r), ReportValue(image, id, r)});
+    std::vector<ShownField> all;
+    for (auto& page : byPage)
+        all.insert(all.end(), page.begin(), page.end());
+    return all;
+}
 
+std::string ReportHtml(const ConfigImage& image, const ReportInfo& info) {
+    const std::vector<ShownField> shown = ShownFields(image);
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Конфигурация GSM контроллера GKT4100</title>\n"
@@ -114,22 +126,28 @@ std::string ReportHtml(const ConfigImage& image, const ReportInfo& info) {
         html += Row("Версия встроенного ПО контроллера", info.firmware, false);
     html += "</table>\n";
 
+    size_t i = 0;
     for (int page = 0; page < kPageCount; ++page) {
         html += "<h2>" + Escaped(PageCaption(page)) + "</h2>\n";
-        const auto& fields = byPage[size_t(page)];
-        if (!fields.empty()) {
-            html += "<table width=\"100%\" cellspacing=\"0\">\n";
-            for (const auto& [id, record] : fields)
-                html += Row(FieldCaption(id, record), ReportValue(image, id, record));
-            html += "</table>\n";
+        bool table = false;
+        for (; i < shown.size() && shown[i].page == page; ++i) {
+            const ShownField& f = shown[i];
+            if (f.field == FieldId::KeyCode || f.field == FieldId::UserName)
+                break;
+            if (!table)
+                html += "<table width=\"100%\" cellspacing=\"0\">\n";
+            table = true;
+            html += Row(f.caption, f.value);
         }
-        if (PageAt(page)->panel == PagePanel::ArmInput) {
+        if (table)
+            html += "</table>\n";
+        if (i < shown.size() && shown[i].page == page) {
+            // The key table: code and name of each row.
             html += "<p>Ключи TOUCH</p>\n<table cellspacing=\"0\">\n<tr><th>№</th><th>Код ключа TOUCH</th>"
                     "<th>Имя пользователя</th></tr>\n";
-            for (int r = 0; r < Toucheeprom::kTableRows; ++r)
-                html += "<tr><td>" + std::to_string(r + 1) + "</td><td>" +
-                        Escaped(ReportValue(image, FieldId::KeyCode, r)) + "</td><td>" +
-                        Escaped(ReportValue(image, FieldId::UserName, r)) + "</td></tr>\n";
+            for (; i + 1 < shown.size() && shown[i].page == page; i += 2)
+                html += "<tr><td>" + std::to_string(shown[i].record + 1) + "</td><td>" +
+                        Escaped(shown[i].value) + "</td><td>" + Escaped(shown[i + 1].value) + "</td></tr>\n";
             html += "</table>\n";
         }
     }

@@ -9,6 +9,7 @@
 #include "configurator/core/layout.h"
 
 #include <string>
+#include <vector>
 
 namespace config {
 
@@ -17,6 +18,21 @@ struct ReportInfo {
     std::string date;     // when the report was made, as the user reads dates
     std::string firmware; // the controller's firmware identifier of the last transfer; empty when unknown
 };
+
+// What the user sees of one field's record: its page, the control's caption
+// and its value.
+struct ShownField {
+    int page;
+    FieldId field;
+    int record;
+    std::string caption;
+    std::string value;
+};
+
+// Every field a page shows, pages in the tree's order, fields in the order
+// of the field table; the key table's rows (code, then name) last on their
+// page. The report and the window's find list are made from it.
+std::vector<ShownField> ShownFields(const ConfigImage& image);
 
 // A whole HTML document (UTF-8) that QTextDocument and browsers show alike.
 std::string ReportHtml(const ConfigImage& image, const ReportInfo& info);

@@ -11,7 +11,9 @@
 #include "configurator/core/csvtable.h"
 #include "configurator/core/layout.h"
 #include "configurator/core/modemeeprom.h"
+#include "configurator/core/toucheeprom.h"
 #include "configurator/fieldtools.h"
+#include "configurator/finddialog.h"
 #include "configurator/mainform.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintPreviewDialog>
@@ -83,6 +86,7 @@ class FieldToolsWindowTest : public QObject {
     void cleanup();
 
     void menusEndWithTheToolsAfterASeparator();
+    void findListsCaptionsAndValuesAndShowsThePage();
     void checksListShowsTheChosenFindingsPage();
     void errorsAskBeforeProgrammingUnlessTurnedOff();
     void copyBeforeProgrammingOnlyWhenAsked();
@@ -146,6 +150,57 @@ void FieldToolsWindowTest::menusEndWithTheToolsAfterASeparator() {
                           QStringLiteral("Сохранять конфигурацию контроллера перед программированием")}));
     QVERIFY(form.Action("AskBeforeProgramming")->isChecked());
     QVERIFY(!form.Action("BackupBeforeProgramming")->isChecked());
+}
+
+void FieldToolsWindowTest::findListsCaptionsAndValuesAndShowsThePage() {
+    TestForm form;
+    form.show();
+    // Правка sits between Файл and Настройка.
+    QStringList menus;
+    for (QAction* a : form.menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus.mid(0, 3),
+             (QStringList{QStringLiteral("Файл"), QStringLiteral("Правка"), QStringLiteral("Настройка")}));
+    QCOMPARE(form.Action("Find")->shortcut(), QKeySequence(QKeySequence::Find));
+
+    Modemeeprom::SetPhone(form.Image().connections, 4, "+79161112233");
+    Toucheeprom::SetKeyCode(form.Image().keys, 2, "00000000C0FFEE42");
+    struct Search {
+        QString text;
+        QStringList rows; // page | field | value
+    };
+    const QList<Search> searches = {
+        {QStringLiteral("1112233"), {QStringLiteral("Соединение 5 | Номер | +79161112233")}},
+        {QStringLiteral("c0ffee"),
+         {QStringLiteral("Вход [ОХРАНА] | Код ключа TOUCH № 3 | 00000000C0FFEE42")}},
+        {QStringLiteral("ПИН"), {}},
+        {QStringLiteral("pin"), {QStringLiteral("Общие параметры соединений | PIN код | ##")}},
+    };
+    QList<QStringList> found;
+    int pageShown = -1;
+    connect(form.FieldTools(), &ostrel::TFieldTools::FindDialogOpened, &form, [&](ostrel::TFindDialog* d) {
+        for (const Search& s : searches) {
+            d->Text()->setText(s.text);
+            QStringList rows;
+            for (int i = 0; i < d->List()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = d->List()->topLevelItem(i);
+                rows << item->text(0) + QStringLiteral(" | ") + item->text(1) + QStringLiteral(" | ") +
+                            item->text(2);
+            }
+            found << rows;
+        }
+        d->Text()->setText(QStringLiteral("название"));
+        Grab(d, "ostrel-find.png");
+        d->Text()->setText(QStringLiteral("+7916111"));
+        d->List()->setCurrentItem(d->List()->topLevelItem(0));
+        pageShown = form.SelectedIndex();
+        QTimer::singleShot(0, d, &QDialog::reject);
+    });
+    form.Action("Find")->trigger();
+    QCOMPARE(found.size(), searches.size());
+    for (int i = 0; i < searches.size(); ++i)
+        QCOMPARE(found[i], searches[i].rows);
+    QCOMPARE(pageShown, 2 + 4);
 }
 
 void FieldToolsWindowTest::checksListShowsTheChosenFindingsPage() {
