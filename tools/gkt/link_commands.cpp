@@ -61,7 +61,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
     }
     if (backup && options.noHistory) {
         std::fprintf(stderr,
-                     "gkt program: --backup keeps its copy in the history, so not with --no-history\n");
+                     "gkt program: --backup сохраняет копию в истории и не сочетается с --no-history\n");
         return 2;
     }
     const std::string file = args.empty() ? std::string() : args.back();
@@ -95,7 +95,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
                           : std::span<const std::string_view>(gktlink::kConfiguratorFirmware);
             const gktlink::LinkResult r = gktlink::IdentifyController(*port, list, status, &identity);
             if (!identity.firmwareId.empty())
-                std::printf("firmware \"%s\", state %d\n", identity.firmwareId.c_str(), identity.state);
+                std::printf("прошивка \"%s\", состояние %d\n", identity.firmwareId.c_str(), identity.state);
             exitCode = r == gktlink::LinkResult::Ok ? 0 : 1;
             exitCode = interrupt.Finish(status, false, exitCode);
         }
@@ -114,7 +114,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             if (history::Record(history::Kind::Configuration, history::Operation::BeforeProgram, firmware,
                                 options.port, config::CntFileBytes(copy.image), {}, &error))
                 return true;
-            std::fprintf(stderr, "gkt: the copy before programming could not be kept: %s\n", error.c_str());
+            std::fprintf(stderr, "gkt: копия перед программированием не сохранена: %s\n", error.c_str());
             return false;
         };
         const gktlink::TransferOutcome outcome = config::RunConfigurationTransfer(

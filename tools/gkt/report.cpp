@@ -73,7 +73,7 @@ int ReportCommand(const Args& args) {
     const std::string& file = args[3];
 #ifndef GKT_HAVE_PDF
     if (pdf) {
-        std::fprintf(stderr, "gkt: this gkt was built without PDF reports; use --html\n");
+        std::fprintf(stderr, "gkt: эта сборка gkt собрана без PDF; используйте --html\n");
         return 2;
     }
 #endif
