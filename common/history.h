@@ -8,6 +8,11 @@
 //
 //   20261212T214700.123456Z_read_QN.01.03_%2Fdev%2Fpts%2F3.cnt
 //
+// Only names of exactly this shape with a date that exists are copies; a
+// copy dated more than a day ahead of the clock is placed by the time it was
+// written instead. Copies are written read-only and a name taken is never
+// written over: a copy is a record of what went to or came from a controller.
+//
 // A copy identical to the newest one of its kind is not stored again; the
 // newest copies are kept within the limits (a count for the small
 // configurations, a size for the large voice sets). Writing the history is
@@ -22,7 +27,9 @@
 namespace history {
 
 enum class Kind { Configuration, Voice };
-enum class Operation { Program, Read, Compare };
+// BeforeProgram: the controller's configuration read just before a program
+// run overwrote it, when the user asked for that copy.
+enum class Operation { Program, Read, Compare, BeforeProgram };
 
 struct Entry {
     std::string path; // the copy
@@ -46,8 +53,8 @@ std::string Directory();
 
 // Keeps a copy of bytes. False when it could not be written (error says
 // why); true also when the copy equals the newest one of its kind and was
-// therefore not stored again. Prunes the kind to the limits afterwards.
-// dir "" is Directory().
+// therefore not stored again (a BeforeProgram copy is always stored). Prunes the kind to the limits
+// afterwards. dir "" is Directory().
 bool Record(Kind kind, Operation operation, std::string_view firmware, std::string_view port,
             std::string_view bytes, const Limits& limits = {}, std::string* error = nullptr,
             const std::string& dir = {});
@@ -65,10 +72,17 @@ void Prune(Kind kind, const Limits& limits, const std::string& dir = {});
 // Total size of the copies of a kind.
 uint64_t TotalSize(Kind kind, const std::string& dir = {});
 
-// "Программирование", "Чтение", "Сравнение".
+// True when path names a file in the history folder (through any symbolic
+// links): the programs never save there.
+bool InDirectory(const std::string& path, const std::string& dir = {});
+
+// "Программирование", "Чтение", "Сравнение", "Перед программированием".
 std::string_view OperationText(Operation operation);
-// The word in the copy's name: "program", "read", "compare".
+// The word in the copy's name: "program", "read", "compare", "before-program".
 std::string_view OperationWord(Operation operation);
+// text with control characters (C0, DEL, C1) shown as \xNN and '\' doubled,
+// so a name cannot forge lines or terminal escapes where it is printed.
+std::string Printable(std::string_view text);
 // "2026-12-12 21:47:00", local time.
 std::string TimeText(const Entry& entry);
 

@@ -14,6 +14,8 @@
 #include "link/transfer.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -35,6 +37,7 @@ class StatusPanels;
 namespace ostrel {
 
 class TDifferencesDialog;
+class TFieldTools;
 class TFormReadWriteAtion;
 class TReadData;
 
@@ -128,6 +131,8 @@ class TForm1 : public QMainWindow {
     void HistoryExecute();
 
   public:
+    // Checks, report, CSV and the copy before programming (fieldtools.h).
+    TFieldTools* FieldTools() const { return fieldTools_; }
     // What the last transfer read from the controller; empty before one did.
     const config::ControllerImage& ControllerConfiguration() const { return controller_; }
 
@@ -197,7 +202,9 @@ class TForm1 : public QMainWindow {
     QWidget* PanelFor(int index) const;
 
     // Loads a chosen configuration file and shows it, or tells why not.
-    void OpenConfigurationFile(const QString& fileName);
+    // shown: what the first panel shows instead of the name (a copy from the
+    // history has no file name of its own).
+    void OpenConfigurationFile(const QString& fileName, const QString& shown = QString());
     // Where the open and save dialogs start: the folder of the file in use.
     QString FileFolder() const;
 
@@ -212,6 +219,8 @@ class TForm1 : public QMainWindow {
     std::string portName_ = "COM2";
     int shownPage_ = -1;
     bool closed_ = false;
+    // "Программа уже запущена" while it is shown.
+    QPointer<QMessageBox> alreadyRunningBox_;
 
     // The transfer that runs, if any; stopped between two exchanges when the
     // window is asked to close meanwhile, which closes it after the run.
@@ -230,6 +239,8 @@ class TForm1 : public QMainWindow {
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
+    friend class TFieldTools;
+    TFieldTools* fieldTools_ = nullptr;
     config::ControllerImage controller_;
     QAction* Differences1 = nullptr;
     QAction* History1 = nullptr;

@@ -20,6 +20,12 @@ const char* const kUsage =
     "  cnt new FILE                  write the factory configuration (1063 bytes)\n"
     "  cnt dump FILE                 print every field, 'block.field = value'\n"
     "  cnt diff A B                  print the fields that differ, 'block.field = A | B'\n"
+    "  cnt export-csv [--keys] FILE OUT.csv\n"
+    "                                the telephone numbers (or the key table) as CSV\n"
+    "  cnt import-csv [--keys] FILE IN.csv\n"
+    "                                put a CSV file's rows into FILE, all or nothing\n"
+    "  cnt report (--html OUT | --pdf OUT) FILE\n"
+    "                                the configuration as a readable document\n"
     "\n"
     "Voice files (.vce):\n"
     "  vce new FILE                  write an empty voice file (539671 bytes)\n"
@@ -30,7 +36,8 @@ const char* const kUsage =
     "\n"
     "The controller's configuration (needs --port):\n"
     "  identify [--voice]            its firmware identifier and state code\n"
-    "  program FILE                  write FILE, read it back and verify it\n"
+    "  program [--backup] FILE       write FILE, read it back and verify it; --backup\n"
+    "                                keeps the controller's configuration first\n"
     "  read FILE                     read the configuration into FILE\n"
     "  compare FILE                  compare the configuration with FILE\n"
     "\n"
@@ -87,9 +94,9 @@ int CheckOutput(int exitCode) {
     if (flushed && !std::ferror(stdout))
         return exitCode;
     if (!flushed && errno != 0)
-        std::fprintf(stderr, "gkt: cannot write the output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "gkt: невозможно записать вывод: %s\n", std::strerror(errno));
     else
-        std::fprintf(stderr, "gkt: cannot write the output\n");
+        std::fprintf(stderr, "gkt: невозможно записать вывод\n");
     return exitCode < 2 ? 2 : exitCode;
 }
 
@@ -112,10 +119,10 @@ int Run(int argc, char** argv) {
             options.noHistory = true;
             ++i;
         } else if (opt == "--port" || opt == "--trace") {
-            std::fprintf(stderr, "gkt: %s needs a value\n\n%s", opt.c_str(), kUsage);
+            std::fprintf(stderr, "gkt: у параметра %s нет значения\n\n%s", opt.c_str(), kUsage);
             return 2;
         } else {
-            std::fprintf(stderr, "gkt: unknown option %s\n\n%s", opt.c_str(), kUsage);
+            std::fprintf(stderr, "gkt: неизвестный параметр %s\n\n%s", opt.c_str(), kUsage);
             return 2;
         }
     }
@@ -135,7 +142,7 @@ int Run(int argc, char** argv) {
         return gkt::LinkCommand(options, command, rest);
     if (gkt::IsVoiceLinkCommand(command))
         return gkt::VoiceLinkCommand(options, command, rest);
-    std::fprintf(stderr, "gkt: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    std::fprintf(stderr, "gkt: неизвестная команда '%s'\n\n%s", command.c_str(), kUsage);
     return 2;
 }
 
