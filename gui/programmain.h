@@ -49,7 +49,7 @@ int RunWindowProgram(int argc, char** argv, const QString& program, const QStrin
     const FileArgument file = PickFileArgument(ArgumentsFromBytes(argc, argv));
     if (!file.message.isEmpty())
         std::fprintf(stderr, "%s\n", file.message.toLocal8Bit().constData());
-    EnterWorkingFolder(program);
+    EnterWorkingFolder(program, file.desktopStart);
 
     SingleInstance instance(program);
     if (instance.AnotherIsRunning(file.path))

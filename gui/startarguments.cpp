@@ -108,6 +108,7 @@ QStringList ArgumentsFromBytes(int argc, const char* const* argv) {
 FileArgument PickFileArgument(const QStringList& arguments) {
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     QStringList names;
+    bool desktopStart = false;
     bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -115,19 +116,27 @@ FileArgument PickFileArgument(const QStringList& arguments) {
             optionsEnded = true;
             continue;
         }
+        if (!optionsEnded && a == QLatin1String(kDesktopStartOption)) {
+            desktopStart = true;
+            continue;
+        }
         if (!optionsEnded && a.startsWith(QLatin1Char('-')) && a.size() > 1)
-            return {{}, QStringLiteral("%1: unknown option '%2'; usage: %1 [FILE]").arg(program, a)};
+            return {{},
+                    QStringLiteral("%1: unknown option '%2'; usage: %1 [%3] [FILE]")
+                        .arg(program, a, QLatin1String(kDesktopStartOption)),
+                    desktopStart};
         names.append(a);
     }
     if (names.isEmpty())
-        return {};
+        return {{}, {}, desktopStart};
     if (names.size() > 1)
         return {{},
                 QStringLiteral("%1: one file at a time (%2 given); none is opened")
                     .arg(program)
-                    .arg(names.size())};
+                    .arg(names.size()),
+                desktopStart};
     if (names.first().isEmpty())
-        return {{}, QStringLiteral("%1: an empty file name; none is opened").arg(program)};
+        return {{}, QStringLiteral("%1: an empty file name; none is opened").arg(program), desktopStart};
     // Made absolute by hand: the name's characters that stand for bytes must
     // not pass through a conversion of Qt's.
     QString path = names.first();
@@ -137,7 +146,7 @@ FileArgument PickFileArgument(const QStringList& arguments) {
         std::free(cwd);
         path = folder + QLatin1Char('/') + path;
     }
-    return {QDir::cleanPath(path), {}};
+    return {QDir::cleanPath(path), {}, desktopStart};
 }
 
 QString WorkingFolder(const QString& programName) {
@@ -146,11 +155,11 @@ QString WorkingFolder(const QString& programName) {
         .filePath(QStringLiteral("gkt4100/") + programName);
 }
 
-bool EnterWorkingFolder(const QString& programName) {
-    const QByteArray flag = qgetenv(kDesktopStartVariable);
-    if (flag.isEmpty())
-        return true;
+bool EnterWorkingFolder(const QString& programName, bool desktopStart) {
+    const bool flagged = !qgetenv(kDesktopStartVariable).isEmpty();
     ::unsetenv(kDesktopStartVariable);
+    if (!desktopStart && !flagged)
+        return true;
     const QString folder = WorkingFolder(programName);
     const QString parent = QFileInfo(folder).path();
     // The data folder itself is the user's; the program's folders are private.

@@ -19,7 +19,15 @@ struct FileArgument {
     // Set when the arguments were not usable: what the user is told on the
     // standard error output. The program then starts without a file.
     QString message;
+    // kDesktopStartOption was given: the menu entry or a file manager
+    // started the program (see EnterWorkingFolder).
+    bool desktopStart = false;
 };
+
+// The option the desktop entries give (Exec=ostrel --desktop-start %f): the
+// program was started from the desktop menu or a file manager, not from a
+// terminal.
+inline constexpr char kDesktopStartOption[] = "--desktop-start";
 
 // File names are bytes: one copied from an old disk may not be UTF-8 (a
 // cp1251 name), and must still open. FileNameFromBytes keeps every byte that
@@ -33,27 +41,28 @@ QStringList ArgumentsFromBytes(int argc, const char* const* argv);
 
 // arguments: the application's arguments, the program first (what
 // QCoreApplication::arguments() gives once Qt has taken its own). One file
-// name is taken, also after "--"; an option or more than one name gives a
-// message and no file. The path is made absolute against the current folder,
+// name is taken, also after "--"; kDesktopStartOption (before "--") sets
+// desktopStart; any other option or more than one name gives a message and
+// no file. The path is made absolute against the current folder,
 // so this must run before EnterWorkingFolder changes it.
 FileArgument PickFileArgument(const QStringList& arguments);
 
-// The environment variable the desktop entries set (through env) to tell a
-// program that it was started from the desktop menu or a file manager.
+// The environment variable older desktop entries set (through env) for what
+// kDesktopStartOption says now; still understood.
 inline constexpr char kDesktopStartVariable[] = "GKT4100_DESKTOP_START";
 
 // The per-user working folder of a program: $XDG_DATA_HOME/gkt4100/<program>
 // ($HOME/.local/share/gkt4100/<program> without XDG_DATA_HOME).
 QString WorkingFolder(const QString& programName);
 
-// Started from the desktop (kDesktopStartVariable set), the program keeps
+// Started from the desktop (desktopStart, or kDesktopStartVariable set), the program keeps
 // its working files in WorkingFolder(programName), created when missing with
 // mode 0700, and it becomes the current folder; the variable is removed so
 // that nothing the program starts inherits it. Started from a terminal, the
 // current folder stays. Returns false when the folder could not be made or
 // entered: a message went to the standard error output and the program
 // keeps the current folder. Called early by main, after PickFileArgument.
-bool EnterWorkingFolder(const QString& programName);
+bool EnterWorkingFolder(const QString& programName, bool desktopStart = false);
 
 // Runs fn on context's thread as soon as no modal dialog is open (at once
 // when none is). A file handed over by another start must not be loaded

@@ -78,6 +78,8 @@ class GuiTest : public QObject {
     void socketFolderIsPrivate();
     void fileArgument_data();
     void fileArgument();
+    void desktopStartOption_data();
+    void desktopStartOption();
     void fileNamesAreBytes();
     void desktopStartEntersThePrivateWorkingFolder();
     void handedWorkWaitsForModalDialogs();
@@ -497,6 +499,48 @@ void GuiTest::fileArgument() {
     QCOMPARE(!file.message.isEmpty(), message);
     if (message)
         QVERIFY2(file.message.startsWith("vokalo: "), qPrintable(file.message));
+}
+
+void GuiTest::desktopStartOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("path"); // relative to the current folder
+    QTest::addColumn<bool>("message");
+
+    QTest::newRow("terminal") << QStringList{"ostrel", "a.cnt"} << false << "a.cnt" << false;
+    QTest::newRow("menu") << QStringList{"ostrel", "--desktop-start"} << true << QString() << false;
+    QTest::newRow("file manager") << QStringList{"ostrel", "--desktop-start", "a.cnt"} << true << "a.cnt"
+                                  << false;
+    QTest::newRow("after the file") << QStringList{"ostrel", "a.cnt", "--desktop-start"} << true << "a.cnt"
+                                    << false;
+    QTest::newRow("after -- a name") << QStringList{"ostrel", "--", "--desktop-start"} << false
+                                     << "--desktop-start" << false;
+    QTest::newRow("with a bad option")
+        << QStringList{"ostrel", "--desktop-start", "-x"} << true << QString() << true;
+}
+
+// The option the menu entries give marks a desktop start and is never taken
+// for a file; the working folder follows it as it follows the variable.
+void GuiTest::desktopStartOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, desktop);
+    QFETCH(QString, path);
+    QFETCH(bool, message);
+    const gui::FileArgument file = gui::PickFileArgument(arguments);
+    QCOMPARE(file.desktopStart, desktop);
+    QCOMPARE(file.path, path.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    QCOMPARE(!file.message.isEmpty(), message);
+
+    QTemporaryDir data, start;
+    const QString startedIn = QDir::currentPath();
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    qunsetenv(gui::kDesktopStartVariable);
+    QVERIFY(QDir::setCurrent(start.path()));
+    QVERIFY(gui::EnterWorkingFolder("ostrel", file.desktopStart));
+    const QString expected = desktop ? data.path() + "/gkt4100/ostrel" : start.path();
+    QCOMPARE(QDir::currentPath(), QFileInfo(expected).canonicalFilePath());
+    qunsetenv("XDG_DATA_HOME");
+    QVERIFY(QDir::setCurrent(startedIn));
 }
 
 void GuiTest::fileNamesAreBytes() {

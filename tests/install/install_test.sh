@@ -6,7 +6,7 @@
 set -u
 build=$1
 mimetype=$2
-for tool in desktop-file-validate xmllint update-mime-database; do
+for tool in desktop-file-validate xmllint update-mime-database appstreamcli; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (scripts/setup installs it)"; exit 1; }
 done
 tmp=$(mktemp -d)
@@ -36,15 +36,30 @@ for t in configuration voice; do
   check "$t file icon" 'xmllint --noout "$icons/mimetypes/application-x-gkt4100-$t.svg"'
 done
 check "file types" 'xmllint --noout "$share/mime/packages/gkt4100.xml"'
-check "manual page" '[ -f "$share/man/man1/gkt.1" ]'
-check "manual page renders" 'LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man1/gkt.1" 2>&1 | grep -q "voice-program FILE"'
+# Every program has its manual page, gzipped with no name or time in it.
+for p in gkt gkt4100-sim ostrel vokalo; do
+  [ -x "$prefix/bin/$p" ] || continue
+  page=$share/man/man1/$p.1.gz
+  check "manual page $p" '[ -f "$page" ] && gzip -t "$page" && [ "$(od -An -tu1 -j4 -N4 "$page" | tr -d " ")" = 0000 ]'
+  check "manual page $p renders" 'LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null | grep -c . | grep -qx 0'
+done
+check "gkt's manual page" 'LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man1/gkt.1.gz" 2>&1 | grep -q "voice-program FILE"'
+# The package's documents: the licence, the changelog, the serial port group.
+doc=$share/doc/gkt4100
+check "copyright" 'grep -q "^License: GPL-3+" "$doc/copyright"'
+check "changelog" 'zcat "$doc/changelog.gz" | head -n 1 | grep -qE "^gkt4100 \([0-9.]+(\+git[0-9]+\.[0-9a-f]+)?\) "'
+check "README.Debian" 'grep -q dialout "$doc/README.Debian"'
+for m in "$share"/metainfo/*.metainfo.xml; do
+  check "valid $(basename "$m")" 'appstreamcli validate --no-net "$m" > "$tmp/appstream.log" 2>&1' || cat "$tmp/appstream.log"
+done
+check "metainfo of both windows" '[ $(ls "$share"/metainfo/*.metainfo.xml | wc -l) -eq $(ls "$share"/applications/*.desktop | wc -l) ]'
 check "completion" 'bash -n "$share/bash-completion/completions/gkt"'
 check "completion defines _gkt" 'grep -q "complete -F _gkt gkt" "$share/bash-completion/completions/gkt"'
 
 # gkt's help: every command answers --help, also after a file command's
 # words (never taken for a file name), and the manual page knows it too.
 gkt=$prefix/bin/gkt
-man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$share/man/man1/gkt.1" 2>/dev/null)
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$share/man/man1/gkt.1.gz" 2>/dev/null)
 mkdir -p "$tmp/help" && cd "$tmp/help"
 for c in cnt vce identify program read compare voice-program voice-read voice-compare; do
   check "gkt --help lists $c" '"$gkt" --help | grep -qE "^  $c( |$)"'
@@ -63,7 +78,7 @@ for entry in "$share"/applications/*.desktop; do
   icon=$(sed -n 's/^Icon=//p' "$entry")
   check "$(basename "$entry") program" '[ -x "$prefix/bin/$exe" ]'
   check "$(basename "$entry") icon" '[ -f "$icons/apps/$icon.svg" ]'
-  check "$(basename "$entry") takes one file" 'grep -q "^Exec=env GKT4100_DESKTOP_START=1 $exe %f$" "$entry"'
+  check "$(basename "$entry") takes one file" 'grep -q "^Exec=$exe --desktop-start %f$" "$entry"'
 done
 
 # The file types, from the prefix's own database only.

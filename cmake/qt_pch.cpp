@@ -1,0 +1,1 @@
+// The library whose precompiled header the Qt targets reuse (cmake/pch.cmake).
