@@ -8,6 +8,7 @@
 #include "gui/statuspanels.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
+#include "voice/core/convert.h"
 #include "voice/core/voicebank.h"
 #include "voice/core/voicetransfer.h"
 
@@ -152,6 +153,9 @@ class TForm1 : public QMainWindow {
     QPushButton* MakePlayButton(QWidget* parent);
     void BuildPhraseTools();
     void UpdatePhraseTools();
+    // The converting import's reading, off the window's thread, with its
+    // progress dialog; Cancelled when the user or the window's close stopped it.
+    voice::ConvertedPhrase ConvertWithProgress(const std::string& path, const QString& caption);
 
     gui::UserDialogs& dialogs_;
     gktlink::Port& ComPort1;

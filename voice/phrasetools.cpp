@@ -10,13 +10,19 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace vokalo {
 namespace {
@@ -154,13 +160,66 @@ void TForm1::SavePhraseExecute() {
         dialogs_.Warning(this, kSaveCaption, Text(voice::text::kCannotSave));
 }
 
+voice::ConvertedPhrase TForm1::ConvertWithProgress(const std::string& path, const QString& caption) {
+    // The file is converted on a thread of its own: the window keeps
+    // painting, the progress shows, "Отмена" stops it, and closing the
+    // window (by any means, a termination signal too) stops it at once.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> permille{0};
+    voice::ConvertedPhrase phrase;
+    std::thread worker([&] {
+        phrase = voice::ConvertSoundFile(path, [&](double share) {
+            permille = int(share * 1000);
+            return !stop.load();
+        });
+        done = true;
+    });
+
+    QProgressDialog progress(QStringLiteral("Преобразование звукового фрагмента..."),
+                             QStringLiteral("Отмена"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("ConvertProgress"));
+    progress.setWindowTitle(caption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(400);
+    progress.setMinimumWidth(380);
+    connect(&progress, &QProgressDialog::canceled, &progress, [&stop] { stop = true; });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(40);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (closed_ || progress.wasCanceled())
+            stop = true;
+        if (done || stop) {
+            loop.quit();
+            return;
+        }
+        progress.setValue(permille);
+    });
+    poll.start();
+    loop.exec();
+    // Also when the loop ended because the program is quitting.
+    if (!done)
+        stop = true;
+    worker.join();
+    if (stop && phrase.result == voice::ConvertResult::Converted) {
+        phrase = voice::ConvertedPhrase();
+        phrase.result = voice::ConvertResult::Cancelled;
+    }
+    return phrase;
+}
+
 void TForm1::ImportConvertedExecute() {
     const QString caption = Text(voice::text::kConvertCaption);
     const QString path = dialogs_.OpenFileName(this, caption, QString(), kSoundFilter);
     if (path.isEmpty())
         return;
     const auto slot = uint8_t(SelectedEvent());
-    const voice::ConvertedPhrase phrase = voice::ConvertSoundFile(QFile::encodeName(path).toStdString());
+    const voice::ConvertedPhrase phrase = ConvertWithProgress(QFile::encodeName(path).toStdString(), caption);
+    if (closed_ || phrase.result == voice::ConvertResult::Cancelled)
+        return;
     if (phrase.result != voice::ConvertResult::Converted) {
         dialogs_.Warning(this, caption, Text(voice::ConvertMessage(phrase.result)));
         return;

@@ -15,11 +15,14 @@
 #include <QApplication>
 #include <QAudioDevice>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMediaDevices>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -80,6 +83,7 @@ class PhraseToolsTest : public QObject {
     void convertingImportAsksThenStores();
     void convertingImportRefusesAndKeepsTheBank();
     void convertingImportCutsToFreeMemory();
+    void convertingImportShowsProgressAndCancels();
 };
 
 void PhraseToolsTest::playedPcmIsTheDecodersOutput() {
@@ -307,6 +311,81 @@ void PhraseToolsTest::convertingImportCutsToFreeMemory() {
     QCOMPARE(dialogs_.messages[1].caption, U(voice::text::kLoadCaption));
     QCOMPARE(dialogs_.messages[1].text, U(voice::text::kTruncated));
     QCOMPARE(form->Working().Slots[1].Count, 10000u);
+}
+
+// A WAV header at the highest rate taken, 8 channels, and about 2 GB of
+// sparse silence: a conversion that takes seconds.
+bool WriteSlowSound(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 size = 2u * 1024 * 1024 * 1024 - 64;
+    QByteArray h("RIFF----WAVEfmt ");
+    auto put = [&h](quint32 v, int n) {
+        for (int i = 0; i < n; ++i)
+            h.append(char(v >> (8 * i)));
+    };
+    h.replace(4, 4, QByteArray(4, 0));
+    put(16, 4);
+    put(1, 2);
+    put(8, 2);
+    put(uint32_t(voice::kMaxSourceRate), 4);
+    put(uint32_t(voice::kMaxSourceRate) * 16, 4);
+    put(16, 2);
+    put(16, 2);
+    h.append("data");
+    put(size - 44, 4);
+    for (int i = 0; i < 4; ++i)
+        h[4 + i] = char((size - 8) >> (8 * i));
+    return f.write(h) == h.size() && f.resize(size);
+}
+
+// The conversion runs beside the window with its progress shown: "Отмена"
+// stops it with nothing stored and nothing asked, and so does closing the
+// window (a termination signal closes it), which then writes its working
+// file as usual.
+void PhraseToolsTest::convertingImportShowsProgressAndCancels() {
+    const QString slow = Work(QStringLiteral("slow.wav"));
+    QVERIFY(WriteSlowSound(slow));
+    for (const bool close : {false, true}) {
+        auto form = NewForm();
+        form->show();
+        Fill(form->Working(), 2, 500);
+        form->SelectEvent(2);
+        form->UpdateMemoryInfo();
+        const std::vector<uint8_t> before = form->Working().Slots[2].Data;
+        dialogs_ = ScriptedDialogs();
+        dialogs_.fileAnswers << slow;
+        int shownValue = -1;
+        bool closed = false;
+        connect(form.get(), &TForm1::Closed, this, [&closed] { closed = true; });
+        QString title;
+        bool visible = false;
+        QTimer::singleShot(1000, form.get(), [&, close] {
+            auto* progress = form->findChild<QProgressDialog*>(QStringLiteral("ConvertProgress"));
+            if (progress != nullptr) {
+                visible = progress->isVisible();
+                title = progress->windowTitle();
+                shownValue = progress->value();
+            }
+            if (close)
+                form->close();
+            else if (auto* button = progress != nullptr ? progress->findChild<QPushButton*>() : nullptr)
+                button->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        Action(*form, "ImportConverted")->trigger();
+        QVERIFY2(clock.elapsed() < 3000, "the conversion went on after it was stopped");
+        QVERIFY(visible);
+        QCOMPARE(title, QStringLiteral("Импорт с преобразованием"));
+        QVERIFY2(shownValue > 0 && shownValue < 1000, qPrintable(QString::number(shownValue)));
+        QVERIFY(dialogs_.messages.isEmpty());
+        QCOMPARE(form->Working().Slots[2].Data, before);
+        QCOMPARE(closed, close);
+        QCOMPARE(QFile::exists(Work(QStringLiteral("default.vce"))), close);
+        QVERIFY(form->findChild<QProgressDialog*>(QStringLiteral("ConvertProgress")) == nullptr);
+    }
 }
 
 int main(int argc, char** argv) {
