@@ -33,8 +33,7 @@ struct Cost {
 };
 
 // Runs job in a child process; its wall time and peak resident size.
-template <class Job>
-Cost Measure(Job job) {
+template <class Job> Cost Measure(Job job) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -50,8 +49,7 @@ Cost Measure(Job job) {
     return c;
 }
 
-template <class Job>
-Cost Best(Job job) {
+template <class Job> Cost Best(Job job) {
     Cost best;
     for (int i = 0; i < 3; ++i) {
         const Cost c = Measure(job);
@@ -82,7 +80,8 @@ bool WriteLong(const std::string& path) {
     for (int s = 0; s < 1800 && ok; ++s) {
         for (int i = 0; i < 44100; ++i) {
             const double t = s + i / 44100.0;
-            const auto v = short(12000 * std::sin(2 * M_PI * 440 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * 0.3 * t)));
+            const auto v =
+                short(12000 * std::sin(2 * M_PI * 440 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * 0.3 * t)));
             block[size_t(i) * 2] = v;
             block[size_t(i) * 2 + 1] = short(-v);
         }
@@ -95,7 +94,8 @@ bool WriteLong(const std::string& path) {
 bool WriteSparse(const std::string& path) {
     const uint32_t size = 2u * 1024 * 1024 * 1024 - 64;
     const uint32_t data = size - 44;
-    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 8, 0};
+    unsigned char h[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                           'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   8,   0};
     auto put = [&h](int at, uint32_t v, int n) {
         for (int i = 0; i < n; ++i)
             h[at + i] = uint8_t(v >> (8 * i));
@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
     const Cost theirs = Best([&] {
         const int devnull = ::open("/dev/null", O_WRONLY);
         ::dup2(devnull, 2);
-        ::execlp(sox.c_str(), "sox", longWav.c_str(), "-r", "8000", "-c", "1", soxOut.c_str(), "trim", "0", "134.85",
-                 static_cast<char*>(nullptr));
+        ::execlp(sox.c_str(), "sox", longWav.c_str(), "-r", "8000", "-c", "1", soxOut.c_str(), "trim", "0",
+                 "134.85", static_cast<char*>(nullptr));
         return false;
     });
     ::unlink(soxOut.c_str());

@@ -102,7 +102,8 @@ TEST(LevelPhrase, BringsPhrasesToTheTargetWithinThePeakLimit) {
          Join({Noise(kSecond / 2, -60), Tone(kSecond / 4, 0.9, 300), Noise(kSecond / 2, -60),
                Tone(kSecond / 3, 0.1, 900), Noise(kSecond / 4, -60)})},
         // Clicks far above the phrase's loudness: the limiter holds them down.
-        {"quiet sine with loud clicks", [] {
+        {"quiet sine with loud clicks",
+         [] {
              std::vector<int16_t> v = Tone(2 * kSecond, 0.01, 500);
              for (size_t i = 400; i < v.size(); i += 800)
                  v[i] = 16000;

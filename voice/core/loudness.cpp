@@ -54,7 +54,8 @@ double TruePeak(const std::vector<float>& x) {
         return kMinusInfinity;
     Meter meter(EBUR128_MODE_TRUE_PEAK);
     double peak = 0;
-    if (meter.state == nullptr || ebur128_add_frames_float(meter.state, x.data(), x.size()) != EBUR128_SUCCESS ||
+    if (meter.state == nullptr ||
+        ebur128_add_frames_float(meter.state, x.data(), x.size()) != EBUR128_SUCCESS ||
         ebur128_true_peak(meter.state, 0, &peak) != EBUR128_SUCCESS || !(peak > 0))
         return kMinusInfinity;
     return 20 * std::log10(peak);

@@ -12,7 +12,8 @@ namespace voice {
 
 namespace text {
 inline constexpr const char* kSpeechCaption = "Озвучивание текста";
-inline constexpr const char* kSpeechUnavailable = "Синтез речи недоступен: не найден русский голос espeak-ng.";
+inline constexpr const char* kSpeechUnavailable =
+    "Синтез речи недоступен: не найден русский голос espeak-ng.";
 inline constexpr const char* kSpeechEmptyText = "Введите текст для озвучивания.";
 inline constexpr const char* kSpeechFailed = "Ошибка синтеза речи.";
 } // namespace text
