@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         return 0;
     }
-    if (p.pcm.size() > voice::kSampleCapacity + 1 || p.pcm.size() != std::min<uint64_t>(p.fullLength, voice::kSampleCapacity + 1) ||
-        p.sourceRate <= 0 || p.sourceRate > voice::kMaxSourceRate)
+    if (p.pcm.size() > voice::kSampleCapacity + 1 ||
+        p.pcm.size() != std::min<uint64_t>(p.fullLength, voice::kSampleCapacity + 1) || p.sourceRate <= 0 ||
+        p.sourceRate > voice::kMaxSourceRate)
         std::abort();
     const voice::PhraseSpan span = voice::SoundSpan(p.pcm);
     if (span.to > p.pcm.size() || span.from > span.to)

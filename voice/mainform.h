@@ -153,6 +153,8 @@ class TForm1 : public QMainWindow {
     QPushButton* MakePlayButton(QWidget* parent);
     void BuildPhraseTools();
     void UpdatePhraseTools();
+    // Speech, trimming and loudness in the phrase menu (phrasetools.cpp).
+    void BuildEditTools(QMenu* menu);
     // The converting import's reading, off the window's thread, with its
     // progress dialog; Cancelled when the user or the window's close stopped it.
     voice::ConvertedPhrase ConvertWithProgress(const std::string& path, const QString& caption);

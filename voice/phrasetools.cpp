@@ -4,9 +4,13 @@
 // them.
 
 #include "voice/core/convert.h"
+#include "voice/core/loudness.h"
+#include "voice/core/phraseedit.h"
+#include "voice/core/speech.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
 #include "voice/player.h"
+#include "voice/speechdialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,10 +95,99 @@ void TForm1::BuildPhraseTools() {
     menu->addSeparator();
     menu->addAction(PlayPhrase);
     menu->addAction(SavePhrase);
+    BuildEditTools(menu);
     QAction* before = nullptr;
     if (auto* settings = menuBar()->findChild<QMenu*>(QStringLiteral("MenuSettings")))
         before = settings->menuAction();
     menuBar()->insertMenu(before, menu);
+}
+
+void TForm1::BuildEditTools(QMenu* menu) {
+    // After the phrase tools, behind a separator: speech, trimming, loudness.
+    auto add = [this, menu](const char* name, const QString& text, const QString& hint, auto run) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, run);
+        menu->addAction(action);
+    };
+    // Stores a phrase made here into the slot as the converting import does.
+    auto store = [this](uint8_t slot, const std::vector<int16_t>& pcm) {
+        const voice::WavImport import = voice::ReplacePhrase(working_, slot, pcm, [this] {
+            dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+        });
+        if (import.result != voice::WavResult::Loaded)
+            dialogs_.Warning(this, Text(voice::WavCaption(import.result)),
+                             Text(voice::WavMessage(import.result)));
+        return import.result;
+    };
+    menu->addSeparator();
+    add("SpeakText", QStringLiteral("Озвучить текст..."),
+        QStringLiteral("Записать в событие фразу, произнесённую синтезатором речи"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || event >= voice::kEventCount)
+                return;
+            SpeechDialog dialog(Text(voice::text::kEvents[event]), *player_,
+                                voice::FreeForSlot(working_, uint8_t(event)), this);
+            if (dialog.exec() != QDialog::Accepted || closed_)
+                return;
+            store(uint8_t(event), dialog.Phrase());
+            UpdateMemoryInfo();
+        });
+    add("SpeakAllEmpty", QStringLiteral("Озвучить все пустые события"),
+        QStringLiteral("Записать в каждое событие без фразы его название, произнесённое синтезатором речи"),
+        [this, store] {
+            const uint32_t usedBefore = working_.UsedSamples();
+            int spoken = 0;
+            for (int k = 0; k < voice::kEventCount; ++k) {
+                if (working_.Slots[size_t(k)].Count > 0)
+                    continue;
+                const voice::SpokenPhrase phrase = voice::SynthesizeSpeech(voice::text::kEvents[k]);
+                if (phrase.result != voice::SpeechResult::Spoken) {
+                    dialogs_.Warning(this, Text(voice::text::kSpeechCaption),
+                                     Text(voice::SpeechMessage(phrase.result)));
+                    break;
+                }
+                if (store(uint8_t(k), phrase.pcm) != voice::WavResult::Loaded)
+                    break;
+                ++spoken;
+            }
+            UpdateMemoryInfo();
+            dialogs_.Message(
+                this, QMessageBox::Information, Text(voice::text::kSpeechCaption),
+                QStringLiteral("Озвучено событий: %1, заняли %2 Сек.\nСвободно: %3 Сек.")
+                    .arg(spoken)
+                    .arg(Seconds(working_.UsedSamples() - usedBefore), Seconds(working_.FreeSamples())),
+                QMessageBox::Ok);
+        });
+    menu->addSeparator();
+    add("TrimSilence", QStringLiteral("Удалить тишину по краям"),
+        QStringLiteral("Удалить тишину и шум в начале и в конце фразы"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+                return;
+            const std::vector<int16_t> pcm = voice::SlotPcm(working_.Slots[size_t(event)]);
+            const voice::PhraseSpan span = voice::SoundSpan(pcm);
+            if (span.Length() == pcm.size())
+                return;
+            store(uint8_t(event), voice::KeepSpan(pcm, span));
+            UpdateMemoryInfo();
+        });
+    add("LevelPhrase", QStringLiteral("Выровнять громкость"),
+        QStringLiteral("Привести громкость фразы к единому уровню"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+                return;
+            store(uint8_t(event), voice::LevelPhrase(voice::SlotPcm(working_.Slots[size_t(event)])));
+            UpdateMemoryInfo();
+        });
+    add("LevelAll", QStringLiteral("Выровнять все фразы"),
+        QStringLiteral("Привести громкость всех фраз к единому уровню"), [this, store] {
+            for (int k = 0; k < voice::kSlotCount; ++k)
+                if (working_.Slots[size_t(k)].Count > 0)
+                    store(uint8_t(k), voice::LevelPhrase(voice::SlotPcm(working_.Slots[size_t(k)])));
+            UpdateMemoryInfo();
+        });
 }
 
 void TForm1::UpdatePhraseTools() {
@@ -113,6 +206,9 @@ void TForm1::UpdatePhraseTools() {
     PlayButton->setEnabled(phrase);
     PlayPhrase->setEnabled(phrase);
     SavePhrase->setEnabled(phrase);
+    for (const char* name : {"TrimSilence", "LevelPhrase"})
+        if (auto* action = findChild<QAction*>(QString::fromLatin1(name)))
+            action->setEnabled(phrase);
 }
 
 void TForm1::PlayPhraseExecute() {

@@ -7,13 +7,17 @@
 #include "soundfixture.h"
 #include "tests/support/scripteddialogs.h"
 #include "voice/core/convert.h"
+#include "voice/core/loudness.h"
+#include "voice/core/phraseedit.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
 #include "voice/player.h"
+#include "voice/speechdialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QAudioDevice>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,6 +88,8 @@ class PhraseToolsTest : public QObject {
     void convertingImportRefusesAndKeepsTheBank();
     void convertingImportCutsToFreeMemory();
     void convertingImportShowsProgressAndCancels();
+    void speechFillsTheEventAndTheEmptyOnes();
+    void trimmingAndLevellingChangeThePhrase();
 };
 
 void PhraseToolsTest::playedPcmIsTheDecodersOutput() {
@@ -386,6 +392,97 @@ void PhraseToolsTest::convertingImportShowsProgressAndCancels() {
         QCOMPARE(QFile::exists(Work(QStringLiteral("default.vce"))), close);
         QVERIFY(form->findChild<QProgressDialog*>(QStringLiteral("ConvertProgress")) == nullptr);
     }
+}
+
+// "Озвучить текст..." starts with the event's name and stores what it
+// speaks; "Озвучить все пустые события" fills every other event and says
+// how much memory that took.
+void PhraseToolsTest::speechFillsTheEventAndTheEmptyOnes() {
+    auto form = NewForm();
+    form->SelectEvent(3);
+    Fill(form->Working(), 7, 4000);
+    QString prefilled;
+    bool cancelled = false;
+    auto answer = [&](bool accept) {
+        QTimer::singleShot(0, form.get(), [&, accept] {
+            auto* dialog = qobject_cast<vokalo::SpeechDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            prefilled = dialog->findChild<QLineEdit*>(QStringLiteral("SpeechText"))->text();
+            if (accept) {
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            } else {
+                dialog->reject();
+                cancelled = true;
+            }
+        });
+    };
+    answer(false);
+    Action(*form, "SpeakText")->trigger();
+    QVERIFY(cancelled);
+    QCOMPARE(form->Working().Slots[3].Count, 0u);
+    answer(true);
+    Action(*form, "SpeakText")->trigger();
+    QCOMPARE(prefilled, U("Тревога по входу 1"));
+    const uint32_t spoken = form->Working().Slots[3].Count;
+    QVERIFY2(spoken >= 4000 && spoken <= 32000, qPrintable(QString::number(spoken)));
+    QVERIFY(std::abs(voice::PhraseLoudness(voice::SlotPcm(form->Working().Slots[3])) -
+                     voice::kLoudnessTarget) < 1.5);
+    QVERIFY(dialogs_.messages.isEmpty());
+
+    const uint32_t usedBefore = form->Working().UsedSamples();
+    Action(*form, "SpeakAllEmpty")->trigger();
+    for (int k = 0; k < voice::kEventCount; ++k)
+        QVERIFY2(form->Working().Slots[size_t(k)].Count > 0, qPrintable(QString::number(k)));
+    QCOMPARE(form->Working().Slots[7].Count, 4000u);
+    QCOMPARE(dialogs_.messages.size(), 1);
+    QCOMPARE(dialogs_.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(dialogs_.messages[0].text,
+             QStringLiteral("Озвучено событий: 33, заняли %1 Сек.\nСвободно: %2 Сек.")
+                 .arg(vokalo::Seconds(form->Working().UsedSamples() - usedBefore),
+                      vokalo::Seconds(form->Working().FreeSamples())));
+}
+
+// "Удалить тишину по краям" keeps the tone and the margins; "Выровнять
+// громкость" and "Выровнять все фразы" bring phrases 20 dB apart to the same
+// loudness.
+void PhraseToolsTest::trimmingAndLevellingChangeThePhrase() {
+    auto form = NewForm();
+    auto put = [&form](int slot, std::vector<int16_t> pcm) {
+        QCOMPARE(voice::ReplacePhrase(form->Working(), uint8_t(slot), pcm).result, voice::WavResult::Loaded);
+    };
+    auto tone = [](size_t silence, size_t length, double amplitude) {
+        std::vector<int16_t> v(silence * 2 + length);
+        for (size_t i = 0; i < length; ++i)
+            v[silence + i] = int16_t(32767 * amplitude * std::sin(2 * 3.14159265 * 500 * double(i) / 8000));
+        return v;
+    };
+    put(2, tone(8000, 8000, 0.5));
+    put(4, tone(0, 16000, 0.05));
+    put(5, tone(0, 16000, 0.5));
+    form->SelectEvent(2);
+    form->UpdateMemoryInfo();
+    Action(*form, "TrimSilence")->trigger();
+    const uint32_t trimmed = form->Working().Slots[2].Count;
+    QVERIFY2(trimmed >= 8000 + 640 - 160 && trimmed <= 8000 + 640 + 160,
+             qPrintable(QString::number(trimmed)));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),
+             vokalo::Seconds(trimmed) + U(" Сек."));
+
+    form->SelectEvent(4);
+    Action(*form, "LevelPhrase")->trigger();
+    const double quiet = voice::PhraseLoudness(voice::SlotPcm(form->Working().Slots[4]));
+    QVERIFY2(std::abs(quiet - voice::kLoudnessTarget) < 1, qPrintable(QString::number(quiet)));
+    Action(*form, "LevelAll")->trigger();
+    const double loud = voice::PhraseLoudness(voice::SlotPcm(form->Working().Slots[5]));
+    QVERIFY2(std::abs(loud - quiet) < 1, qPrintable(QString::number(loud)));
+    QCOMPARE(form->Working().Slots[4].Count, 16000u);
+    QVERIFY(dialogs_.messages.isEmpty());
+
+    // With no phrase selected they are off.
+    form->SelectEvent(9);
+    form->UpdateMemoryInfo();
+    QVERIFY(!Action(*form, "TrimSilence")->isEnabled());
+    QVERIFY(!Action(*form, "LevelPhrase")->isEnabled());
 }
 
 int main(int argc, char** argv) {

@@ -65,12 +65,13 @@ std::vector<int16_t> SlotPcm(const VoiceSlot& slot) {
     return DecodePhrase(slot.Data.data(), slot.Count);
 }
 
-WavImport ReplacePhrase(VoiceBank& bank, uint8_t slot, const std::vector<int16_t>& pcm) {
+WavImport ReplacePhrase(VoiceBank& bank, uint8_t slot, const std::vector<int16_t>& pcm,
+                        const std::function<void()>& announceTruncation) {
     if (pcm.empty()) {
         bank.ClearSlot(slot);
         return WavImport{WavResult::Loaded, false, 0};
     }
-    return StoreConverted(bank, slot, pcm, nullptr);
+    return StoreConverted(bank, slot, pcm, announceTruncation);
 }
 
 } // namespace voice

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace voice {
@@ -44,7 +45,9 @@ std::vector<int16_t> KeepSpan(const std::vector<int16_t>& pcm, PhraseSpan span);
 std::vector<int16_t> SlotPcm(const VoiceSlot& slot);
 
 // Replaces the slot's phrase by the given samples (encoded as a WAV import
-// encodes them); an empty phrase empties the slot.
-WavImport ReplacePhrase(VoiceBank& bank, uint8_t slot, const std::vector<int16_t>& pcm);
+// encodes them, cut to the free memory with announceTruncation); an empty
+// phrase empties the slot.
+WavImport ReplacePhrase(VoiceBank& bank, uint8_t slot, const std::vector<int16_t>& pcm,
+                        const std::function<void()>& announceTruncation = nullptr);
 
 } // namespace voice
