@@ -22,6 +22,7 @@
 class QAction;
 class QMenu;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -95,6 +96,8 @@ class TForm1 : public QMainWindow {
     void Closed();
     // The history dialog is about to be shown.
     void HistoryDialogOpened(gui::HistoryDialog* dialog);
+    // The phrase editor is about to be shown.
+    void PhraseEditorOpened(QDialog* editor);
 
   public slots:
     void ComboBoxEventsChange();

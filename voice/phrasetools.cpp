@@ -9,6 +9,7 @@
 #include "voice/core/speech.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
+#include "voice/phraseeditor.h"
 #include "voice/player.h"
 #include "voice/speechdialog.h"
 
@@ -161,6 +162,23 @@ void TForm1::BuildEditTools(QMenu* menu) {
                 QMessageBox::Ok);
         });
     menu->addSeparator();
+    add("EditPhrase", QStringLiteral("Редактировать фрагмент..."),
+        QStringLiteral("Волновая форма фразы: обрезка по выделению, тишина по краям, громкость"),
+        [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+                return;
+            PhraseEditor editor(
+                uint8_t(event), working_, *player_,
+                [this, store](uint8_t slot, const std::vector<int16_t>& pcm) {
+                    const bool stored = store(slot, pcm) == voice::WavResult::Loaded;
+                    UpdateMemoryInfo();
+                    return stored;
+                },
+                this);
+            emit PhraseEditorOpened(&editor);
+            editor.exec();
+        });
     add("TrimSilence", QStringLiteral("Удалить тишину по краям"),
         QStringLiteral("Удалить тишину и шум в начале и в конце фразы"), [this, store] {
             const int event = SelectedEvent();
@@ -206,7 +224,7 @@ void TForm1::UpdatePhraseTools() {
     PlayButton->setEnabled(phrase);
     PlayPhrase->setEnabled(phrase);
     SavePhrase->setEnabled(phrase);
-    for (const char* name : {"TrimSilence", "LevelPhrase"})
+    for (const char* name : {"EditPhrase", "TrimSilence", "LevelPhrase"})
         if (auto* action = findChild<QAction*>(QString::fromLatin1(name)))
             action->setEnabled(phrase);
 }

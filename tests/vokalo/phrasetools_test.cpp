@@ -11,8 +11,10 @@
 #include "voice/core/phraseedit.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
+#include "voice/phraseeditor.h"
 #include "voice/player.h"
 #include "voice/speechdialog.h"
+#include "voice/waveform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QProgressDialog>
@@ -90,6 +93,7 @@ class PhraseToolsTest : public QObject {
     void convertingImportShowsProgressAndCancels();
     void speechFillsTheEventAndTheEmptyOnes();
     void trimmingAndLevellingChangeThePhrase();
+    void phraseEditorCutsToTheSelection();
 };
 
 void PhraseToolsTest::playedPcmIsTheDecodersOutput() {
@@ -483,6 +487,60 @@ void PhraseToolsTest::trimmingAndLevellingChangeThePhrase() {
     form->UpdateMemoryInfo();
     QVERIFY(!Action(*form, "TrimSilence")->isEnabled());
     QVERIFY(!Action(*form, "LevelPhrase")->isEnabled());
+}
+
+// The phrase editor draws the slot's phrase; a selection made with the mouse
+// or set is kept by "Обрезать по выделению", and every change reaches the
+// slot at once.
+void PhraseToolsTest::phraseEditorCutsToTheSelection() {
+    auto form = NewForm();
+    std::vector<int16_t> pcm(24000);
+    for (size_t i = 8000; i < 16000; ++i)
+        pcm[i] = int16_t(3000 * std::sin(double(i) * 0.3));
+    QCOMPARE(voice::ReplacePhrase(form->Working(), 2, pcm).result, voice::WavResult::Loaded);
+    form->SelectEvent(2);
+    form->UpdateMemoryInfo();
+    QStringList infos;
+    size_t mouseFrom = 0, mouseTo = 0;
+    connect(form.get(), &TForm1::PhraseEditorOpened, this, [&](QDialog* dialog) {
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            auto* editor = qobject_cast<vokalo::PhraseEditor*>(dialog);
+            vokalo::WaveformView& wave = editor->Waveform();
+            auto* info = dialog->findChild<QLabel*>(QStringLiteral("PhraseInfo"));
+            auto* cut = dialog->findChild<QPushButton*>(QStringLiteral("CutToSelection"));
+            infos << info->text();
+            QCOMPARE(wave.Phrase().size(), size_t(24000));
+            QVERIFY(!cut->isEnabled());
+            // A drag over the middle third of the plot selects about the middle third.
+            const int y = wave.height() / 2;
+            QTest::mousePress(&wave, Qt::LeftButton, {}, QPoint(4 + (wave.width() - 8) / 3, y));
+            QMouseEvent move(QEvent::MouseMove, QPointF(4 + 2 * (wave.width() - 8) / 3, y), QPointF(),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&wave, &move);
+            mouseFrom = wave.SelectionFrom();
+            mouseTo = wave.SelectionTo();
+            wave.Select(8000, 12000);
+            QVERIFY(cut->isEnabled());
+            cut->click();
+            infos << info->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("LevelLoudness"))->click();
+            infos << info->text();
+            dialog->reject();
+        });
+    });
+    Action(*form, "EditPhrase")->trigger();
+    QVERIFY2(std::abs(int(mouseFrom) - 8000) < 200 && std::abs(int(mouseTo) - 16000) < 200,
+             qPrintable(QStringLiteral("%1-%2").arg(mouseFrom).arg(mouseTo)));
+    QCOMPARE(infos.size(), 3);
+    QVERIFY(infos[0].startsWith(QStringLiteral("Продолжительность: 3 Сек.    Громкость: ")));
+    QVERIFY(infos[1].startsWith(QStringLiteral("Продолжительность: 0,5 Сек.")));
+    QVERIFY2(infos[2].contains(QStringLiteral("Громкость: -18,")) ||
+                 infos[2].contains(QStringLiteral("Громкость: -17,")),
+             qPrintable(infos[2]));
+    QCOMPARE(form->Working().Slots[2].Count, 4000u);
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),
+             QStringLiteral("0,5 Сек."));
+    QVERIFY(dialogs_.messages.isEmpty());
 }
 
 int main(int argc, char** argv) {
