@@ -3,6 +3,7 @@
 // sound file. They sit beside the window's own controls and change none of
 // them.
 
+#include "gui/lastfolders.h"
 #include "voice/core/convert.h"
 #include "voice/core/loudness.h"
 #include "voice/core/phraseedit.h"
@@ -259,10 +260,11 @@ void TForm1::SavePhraseExecute() {
     const int event = SelectedEvent();
     if (event < 0 || working_.Slots[size_t(event)].Count == 0)
         return;
-    QString path = dialogs_.SaveFileName(this, kSaveCaption, QString(),
+    QString path = dialogs_.SaveFileName(this, kSaveCaption, gui::LastFolder(QStringLiteral("wav")),
                                          QStringLiteral("Фрагмент %1.wav").arg(event), kWavFilter);
     if (path.isEmpty())
         return;
+    gui::RememberFolder(QStringLiteral("wav"), path);
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".wav");
     path = QFileInfo(path).absoluteFilePath();
@@ -327,9 +329,11 @@ voice::ConvertedPhrase TForm1::ConvertWithProgress(const std::string& path, cons
 
 void TForm1::ImportConvertedExecute() {
     const QString caption = Text(voice::text::kConvertCaption);
-    const QString path = dialogs_.OpenFileName(this, caption, QString(), kSoundFilter);
+    const QString path =
+        dialogs_.OpenFileName(this, caption, gui::LastFolder(QStringLiteral("sound")), kSoundFilter);
     if (path.isEmpty())
         return;
+    gui::RememberFolder(QStringLiteral("sound"), path);
     const auto slot = uint8_t(SelectedEvent());
     const voice::ConvertedPhrase phrase = ConvertWithProgress(QFile::encodeName(path).toStdString(), caption);
     if (closed_ || phrase.result == voice::ConvertResult::Cancelled)

@@ -27,7 +27,7 @@ check "35 events and a total" '[ "$(wc -l < info.txt)" = 36 ]'
 check "free" 'grep -qx "Занято: 0 Сек.    Свободно: 134.9 Сек." info.txt'
 
 "$gkt" vce import v.vce 3 tone.wav > out.txt; check "import exits 0" '[ $? -eq 0 ]'
-check "import says" 'grep -qx "12000 samples, 1.5 Сек." out.txt'
+check "import says" 'grep -qx "Отсчётов: 12000, 1.5 Сек." out.txt'
 "$gkt" vce info v.vce > info.txt
 check "event 3" 'grep -q "^ 3    12000      1.5 Сек.  -1[0-9]\.[0-9] LUFS  Тревога по входу 1$" info.txt'
 check "no phrase, no loudness" 'grep -q "^ 4        0        0 Сек.              Тревога по входу 2$" info.txt'
@@ -61,7 +61,7 @@ check "folder as wav cannot be opened" '[ "$(cat err.txt)" = "gkt: folder.wav: �
 
 "$gkt" vce import v.vce 5 long.wav > out.txt 2> err.txt; check "long exits 0" '[ $? -eq 0 ]'
 check "truncation announced" 'grep -q "Фрагмент будет урезан." err.txt'
-check "cut to the free memory" 'grep -qx "1066816 samples, 133.4 Сек." out.txt'
+check "cut to the free memory" 'grep -qx "Отсчётов: 1066816, 133.4 Сек." out.txt'
 cp v.vce full.vce
 "$gkt" vce import v.vce 6 tone.wav 2> err.txt; check "full exits 1" '[ $? -eq 1 ]'
 check "full message" 'grep -q "Использовано 100% памяти." err.txt'
@@ -110,10 +110,25 @@ PY
 "$gkt" vce new c.vce
 "$gkt" vce import --convert c.vce 7 cd.wav > out.txt; check "convert exits 0" '[ $? -eq 0 ]'
 check "convert tells rate, channels, length and share" \
-  'grep -qx "cd.wav: 44100 Hz, 2 channel(s) -> 8000 Hz mono, 1 Сек., 0.7% of the free memory" out.txt'
-check "convert stores 8000 samples" 'grep -qx "8000 samples, 1 Сек." out.txt'
+  'grep -qx "cd.wav: 44100 Гц, каналов: 2 -> 8000 Гц, моно, 1 Сек., 0.7% свободной памяти" out.txt'
+check "convert stores 8000 samples" 'grep -qx "Отсчётов: 8000, 1 Сек." out.txt'
 "$gkt" vce import --convert c.vce 8 low.wav > out.txt; check "8-bit 22.05 kHz converts" '[ $? -eq 0 ]'
-check "length rounded to the nearest sample" 'grep -qx "4001 samples, 0.5001 Сек." out.txt'
+check "length rounded to the nearest sample" 'grep -qx "Отсчётов: 4001, 0.5001 Сек." out.txt'
+# An MP3 with damaged frames (0.5 s of 440 Hz, 200 bytes overwritten twice),
+# over which the MP3 decoder resyncs with notes of its own: gkt's output only.
+"$gkt" vce new r.vce
+"$gkt" vce import --convert r.vce 0 "$(dirname "$0")/../data/resync.mp3" > out.txt 2> err.txt
+check "a damaged MP3 converts" '[ $? -eq 0 ] && grep -q "^Отсчётов: " out.txt'
+check "the decoder's own notes stay off the standard error" '[ ! -s err.txt ]'
+# Longer than the whole memory: the file's own length is told before the cut.
+python3 -c "
+import wave
+w = wave.open('over.wav', 'wb'); w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000)
+w.writeframes(bytes([128]) * 8000 * 140); w.close()"
+"$gkt" vce new o.vce
+"$gkt" vce import --convert o.vce 0 over.wav > out.txt 2> err.txt
+check "a cut phrase's line tells the file's length" \
+  'grep -qx "over.wav: 8000 Гц, каналов: 1 -> 8000 Гц, моно, 140 Сек., 103.8% свободной памяти" out.txt'
 "$gkt" vce export c.vce 7 cd-out.wav && "$gkt" vce export c.vce 8 low-out.wav
 python3 - <<'PY' > freq.txt
 import struct
@@ -172,14 +187,14 @@ check "converted without trimming keeps 3 s" 'grep -q "^ 5    24000        3 С�
 cp t.vce before.vce
 "$gkt" vce import --trim --trim t.vce 6 quiet.wav 2> err.txt; check "repeated option exits 2" '[ $? -eq 2 ]'
 "$gkt" vce import --quiet t.vce 6 quiet.wav 2> err.txt; check "unknown option exits 2" '[ $? -eq 2 ]'
-check "unknown option named" 'grep -q "unknown or repeated option .--quiet." err.txt'
+check "unknown option named" 'grep -q "неизвестный или повторённый ключ .--quiet." err.txt'
 check "refused options leave the file" 'cmp -s t.vce before.vce'
 
 # Speech in a Russian voice.
 "$gkt" vce new s.vce
 "$gkt" vce say s.vce 3 > out.txt; check "say exits 0" '[ $? -eq 0 ]'
 check "say stores 0.5 to 4 s ($(cat out.txt))" \
-  'awk '"'"'NR == 1 { exit !($1 >= 4000 && $1 <= 32000) }'"'"' out.txt'
+  'awk '"'"'NR == 1 { exit !($2 + 0 >= 4000 && $2 + 0 <= 32000) }'"'"' out.txt'
 "$gkt" vce say --speed 300 --pitch 70 s.vce 4 "Проверка связи" > out.txt; check "say a text exits 0" '[ $? -eq 0 ]'
 "$gkt" vce say --all-empty s.vce > out.txt; check "say all empty exits 0" '[ $? -eq 0 ]'
 check "33 events spoken" 'grep -q "^Озвучено событий: 33, " out.txt'
