@@ -98,6 +98,8 @@ class TForm1 : public QMainWindow {
     void HistoryDialogOpened(gui::HistoryDialog* dialog);
     // The phrase editor is about to be shown.
     void PhraseEditorOpened(QDialog* editor);
+    // The record dialog is about to be shown.
+    void RecordDialogOpened(QDialog* dialog);
 
   public slots:
     void ComboBoxEventsChange();

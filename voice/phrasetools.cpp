@@ -12,6 +12,7 @@
 #include "voice/mainform.h"
 #include "voice/phraseeditor.h"
 #include "voice/player.h"
+#include "voice/recorddialog.h"
 #include "voice/speechdialog.h"
 
 #include <QAction>
@@ -124,6 +125,18 @@ void TForm1::BuildEditTools(QMenu* menu) {
         return import.result;
     };
     menu->addSeparator();
+    add("RecordPhrase", QStringLiteral("Записать..."), QStringLiteral("Записать фразу события с микрофона"),
+        [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || event >= voice::kEventCount)
+                return;
+            RecordDialog dialog(*player_, voice::FreeForSlot(working_, uint8_t(event)), this);
+            emit RecordDialogOpened(&dialog);
+            if (dialog.exec() != QDialog::Accepted || closed_ || dialog.Phrase().empty())
+                return;
+            store(uint8_t(event), dialog.Phrase());
+            UpdateMemoryInfo();
+        });
     add("SpeakText", QStringLiteral("Озвучить текст..."),
         QStringLiteral("Записать в событие фразу, произнесённую синтезатором речи"), [this, store] {
             const int event = SelectedEvent();
