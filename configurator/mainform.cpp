@@ -11,6 +11,7 @@
 #include "configurator/core/cntfile.h"
 #include "configurator/core/modemeeprom.h"
 #include "configurator/core/settingsfile.h"
+#include "configurator/fieldtools.h"
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
 #include "gui/bringforward.h"
@@ -709,6 +710,8 @@ void TForm1::ComPortConfigExecute() {
 }
 
 void TForm1::ProgrammExecute() {
+    if (readData_ != nullptr || (fieldTools_ != nullptr && !fieldTools_->ReadyToProgram()))
+        return;
     RunTransfer(Programm, gktlink::TransferMode::Program);
 }
 
@@ -737,6 +740,8 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     transferCancel_.Reset();
     auto thread = std::make_unique<TReadData>(mode, image_, ComPort1, transferHoldElapsed, transferCancel_);
     readData_ = thread.get();
+    readData_->SetBackup(mode == gktlink::TransferMode::Program && fieldTools_ != nullptr &&
+                         fieldTools_->BackupBeforeProgramming());
     // Both arrive from the transfer thread, queued onto this one.
     connect(readData_, &TReadData::HoldRequested, this, &TForm1::StartTransferHold);
     connect(readData_, &TReadData::CloseRequested, this, [this] {

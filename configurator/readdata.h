@@ -41,6 +41,11 @@ class TReadData : public QThread {
     // Window's thread: the window is closing; the waits end now.
     void Abandon();
 
+    // Before start: a program run first reads the controller's configuration
+    // and keeps it in the history ("before-program"), or stops without
+    // writing when it cannot.
+    void SetBackup(bool on) { backup_ = on; }
+
     // Valid once the thread has ended.
     gktlink::TransferOutcome Outcome() const {
         ended_.load(std::memory_order_acquire);
@@ -73,6 +78,7 @@ class TReadData : public QThread {
     const gktlink::CancelToken& cancel_;
     gktlink::TransferOutcome outcome_ = gktlink::TransferOutcome::Cancelled;
     config::ControllerImage controllerRead_;
+    bool backup_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;
