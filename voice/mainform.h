@@ -8,6 +8,7 @@
 #include "gui/statuspanels.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
+#include "voice/core/convert.h"
 #include "voice/core/voicebank.h"
 #include "voice/core/voicetransfer.h"
 
@@ -21,6 +22,7 @@
 class QAction;
 class QMenu;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -94,6 +96,10 @@ class TForm1 : public QMainWindow {
     void Closed();
     // The history dialog is about to be shown.
     void HistoryDialogOpened(gui::HistoryDialog* dialog);
+    // The phrase editor is about to be shown.
+    void PhraseEditorOpened(QDialog* editor);
+    // The record dialog is about to be shown.
+    void RecordDialogOpened(QDialog* dialog);
 
   public slots:
     void ComboBoxEventsChange();
@@ -154,6 +160,11 @@ class TForm1 : public QMainWindow {
     QPushButton* MakePlayButton(QWidget* parent);
     void BuildPhraseTools();
     void UpdatePhraseTools();
+    // Speech, trimming and loudness in the phrase menu (phrasetools.cpp).
+    void BuildEditTools(QMenu* menu);
+    // The converting import's reading, off the window's thread, with its
+    // progress dialog; Cancelled when the user or the window's close stopped it.
+    voice::ConvertedPhrase ConvertWithProgress(const std::string& path, const QString& caption);
 
     gui::UserDialogs& dialogs_;
     gktlink::Port& ComPort1;

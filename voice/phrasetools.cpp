@@ -3,22 +3,33 @@
 // sound file. They sit beside the window's own controls and change none of
 // them.
 
+#include "gui/lastfolders.h"
 #include "voice/core/convert.h"
+#include "voice/core/loudness.h"
+#include "voice/core/phraseedit.h"
+#include "voice/core/speech.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
-
-#include "gui/lastfolders.h"
+#include "voice/phraseeditor.h"
 #include "voice/player.h"
+#include "voice/recorddialog.h"
+#include "voice/speechdialog.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace vokalo {
 namespace {
@@ -87,10 +98,128 @@ void TForm1::BuildPhraseTools() {
     menu->addSeparator();
     menu->addAction(PlayPhrase);
     menu->addAction(SavePhrase);
+    BuildEditTools(menu);
     QAction* before = nullptr;
     if (auto* settings = menuBar()->findChild<QMenu*>(QStringLiteral("MenuSettings")))
         before = settings->menuAction();
     menuBar()->insertMenu(before, menu);
+}
+
+void TForm1::BuildEditTools(QMenu* menu) {
+    // After the phrase tools, behind a separator: speech, trimming, loudness.
+    auto add = [this, menu](const char* name, const QString& text, const QString& hint, auto run) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, run);
+        menu->addAction(action);
+    };
+    // Stores a phrase made here into the slot as the converting import does.
+    auto store = [this](uint8_t slot, const std::vector<int16_t>& pcm) {
+        const voice::WavImport import = voice::ReplacePhrase(working_, slot, pcm, [this] {
+            dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+        });
+        if (import.result != voice::WavResult::Loaded)
+            dialogs_.Warning(this, Text(voice::WavCaption(import.result)),
+                             Text(voice::WavMessage(import.result)));
+        return import.result;
+    };
+    menu->addSeparator();
+    add("RecordPhrase", QStringLiteral("Записать..."), QStringLiteral("Записать фразу события с микрофона"),
+        [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || event >= voice::kEventCount)
+                return;
+            RecordDialog dialog(*player_, voice::FreeForSlot(working_, uint8_t(event)), this);
+            emit RecordDialogOpened(&dialog);
+            if (dialog.exec() != QDialog::Accepted || closed_ || dialog.Phrase().empty())
+                return;
+            store(uint8_t(event), dialog.Phrase());
+            UpdateMemoryInfo();
+        });
+    add("SpeakText", QStringLiteral("Озвучить текст..."),
+        QStringLiteral("Записать в событие фразу, произнесённую синтезатором речи"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || event >= voice::kEventCount)
+                return;
+            SpeechDialog dialog(Text(voice::text::kEvents[event]), *player_,
+                                voice::FreeForSlot(working_, uint8_t(event)), this);
+            if (dialog.exec() != QDialog::Accepted || closed_)
+                return;
+            store(uint8_t(event), dialog.Phrase());
+            UpdateMemoryInfo();
+        });
+    add("SpeakAllEmpty", QStringLiteral("Озвучить все пустые события"),
+        QStringLiteral("Записать в каждое событие без фразы его название, произнесённое синтезатором речи"),
+        [this, store] {
+            const uint32_t usedBefore = working_.UsedSamples();
+            int spoken = 0;
+            for (int k = 0; k < voice::kEventCount; ++k) {
+                if (working_.Slots[size_t(k)].Count > 0)
+                    continue;
+                const voice::SpokenPhrase phrase = voice::SynthesizeSpeech(voice::text::kEvents[k]);
+                if (phrase.result != voice::SpeechResult::Spoken) {
+                    dialogs_.Warning(this, Text(voice::text::kSpeechCaption),
+                                     Text(voice::SpeechMessage(phrase.result)));
+                    break;
+                }
+                if (store(uint8_t(k), phrase.pcm) != voice::WavResult::Loaded)
+                    break;
+                ++spoken;
+            }
+            UpdateMemoryInfo();
+            dialogs_.Message(
+                this, QMessageBox::Information, Text(voice::text::kSpeechCaption),
+                QStringLiteral("Озвучено событий: %1, заняли %2 Сек.\nСвободно: %3 Сек.")
+                    .arg(spoken)
+                    .arg(Seconds(working_.UsedSamples() - usedBefore), Seconds(working_.FreeSamples())),
+                QMessageBox::Ok);
+        });
+    menu->addSeparator();
+    add("EditPhrase", QStringLiteral("Редактировать фрагмент..."),
+        QStringLiteral("Волновая форма фразы: обрезка по выделению, тишина по краям, громкость"),
+        [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+                return;
+            PhraseEditor editor(
+                uint8_t(event), working_, *player_,
+                [this, store](uint8_t slot, const std::vector<int16_t>& pcm) {
+                    const bool stored = store(slot, pcm) == voice::WavResult::Loaded;
+                    UpdateMemoryInfo();
+                    return stored;
+                },
+                this);
+            emit PhraseEditorOpened(&editor);
+            editor.exec();
+        });
+    add("TrimSilence", QStringLiteral("Удалить тишину по краям"),
+        QStringLiteral("Удалить тишину и шум в начале и в конце фразы"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+                return;
+            const std::vector<int16_t> pcm = voice::SlotPcm(working_.Slots[size_t(event)]);
+            const voice::PhraseSpan span = voice::SoundSpan(pcm);
+            if (span.Length() == pcm.size())
+                return;
+            store(uint8_t(event), voice::KeepSpan(pcm, span));
+            UpdateMemoryInfo();
+        });
+    add("LevelPhrase", QStringLiteral("Выровнять громкость"),
+        QStringLiteral("Привести громкость фразы к единому уровню"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+                return;
+            store(uint8_t(event), voice::LevelPhrase(voice::SlotPcm(working_.Slots[size_t(event)])));
+            UpdateMemoryInfo();
+        });
+    add("LevelAll", QStringLiteral("Выровнять все фразы"),
+        QStringLiteral("Привести громкость всех фраз к единому уровню"), [this, store] {
+            for (int k = 0; k < voice::kSlotCount; ++k)
+                if (working_.Slots[size_t(k)].Count > 0)
+                    store(uint8_t(k), voice::LevelPhrase(voice::SlotPcm(working_.Slots[size_t(k)])));
+            UpdateMemoryInfo();
+        });
 }
 
 void TForm1::UpdatePhraseTools() {
@@ -109,6 +238,9 @@ void TForm1::UpdatePhraseTools() {
     PlayButton->setEnabled(phrase);
     PlayPhrase->setEnabled(phrase);
     SavePhrase->setEnabled(phrase);
+    for (const char* name : {"EditPhrase", "TrimSilence", "LevelPhrase"})
+        if (auto* action = findChild<QAction*>(QString::fromLatin1(name)))
+            action->setEnabled(phrase);
 }
 
 void TForm1::PlayPhraseExecute() {
@@ -157,6 +289,57 @@ void TForm1::SavePhraseExecute() {
         dialogs_.Warning(this, kSaveCaption, Text(voice::text::kCannotSave));
 }
 
+voice::ConvertedPhrase TForm1::ConvertWithProgress(const std::string& path, const QString& caption) {
+    // The file is converted on a thread of its own: the window keeps
+    // painting, the progress shows, "Отмена" stops it, and closing the
+    // window (by any means, a termination signal too) stops it at once.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> permille{0};
+    voice::ConvertedPhrase phrase;
+    std::thread worker([&] {
+        phrase = voice::ConvertSoundFile(path, [&](double share) {
+            permille = int(share * 1000);
+            return !stop.load();
+        });
+        done = true;
+    });
+
+    QProgressDialog progress(QStringLiteral("Преобразование звукового фрагмента..."),
+                             QStringLiteral("Отмена"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("ConvertProgress"));
+    progress.setWindowTitle(caption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(400);
+    progress.setMinimumWidth(380);
+    connect(&progress, &QProgressDialog::canceled, &progress, [&stop] { stop = true; });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(40);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (closed_ || progress.wasCanceled())
+            stop = true;
+        if (done || stop) {
+            loop.quit();
+            return;
+        }
+        progress.setValue(permille);
+    });
+    poll.start();
+    loop.exec();
+    // Also when the loop ended because the program is quitting.
+    if (!done)
+        stop = true;
+    worker.join();
+    if (stop && phrase.result == voice::ConvertResult::Converted) {
+        phrase = voice::ConvertedPhrase();
+        phrase.result = voice::ConvertResult::Cancelled;
+    }
+    return phrase;
+}
+
 void TForm1::ImportConvertedExecute() {
     const QString caption = Text(voice::text::kConvertCaption);
     const QString path =
@@ -165,7 +348,9 @@ void TForm1::ImportConvertedExecute() {
         return;
     gui::RememberFolder(QStringLiteral("sound"), path);
     const auto slot = uint8_t(SelectedEvent());
-    const voice::ConvertedPhrase phrase = voice::ConvertSoundFile(QFile::encodeName(path).toStdString());
+    const voice::ConvertedPhrase phrase = ConvertWithProgress(QFile::encodeName(path).toStdString(), caption);
+    if (closed_ || phrase.result == voice::ConvertResult::Cancelled)
+        return;
     if (phrase.result != voice::ConvertResult::Converted) {
         dialogs_.Warning(this, caption, Text(voice::ConvertMessage(phrase.result)));
         return;

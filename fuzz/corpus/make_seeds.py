@@ -59,6 +59,57 @@ put("wav_fuzz", "pcm8.wav", wav(tone[:40], bits=8))
 put("wav_fuzz", "pcm16-11k.wav", wav(tone[:40], rate=11025))
 put("wav_fuzz", "stereo.wav", wav(tone[:40], channels=2))
 
+# convert_fuzz: short sound files of the formats libsndfile reads, made here
+# byte by byte; FLAC and Ogg Vorbis through sox when it is installed.
+def wav_any(frames, rate, channels, bits, fmt_tag=1):
+    """frames: one tuple of samples (floats in -1..1) per frame."""
+    data = b""
+    for frame in frames:
+        for v in frame:
+            if fmt_tag == 3:
+                data += struct.pack("<f", v)
+            elif bits == 8:
+                data += bytes([int(128 + v * 127) & 0xFF])
+            else:
+                data += int(v * (2 ** (bits - 1) - 1)).to_bytes(bits // 8, "little", signed=True)
+    width = bits // 8
+    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, rate * width * channels, width * channels, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+import math
+
+sine = [math.sin(2 * math.pi * 440 * i / 44100) * 0.5 for i in range(400)]
+put("convert_fuzz", "pcm16-44k-stereo.wav", wav_any([(v, -v) for v in sine], 44100, 2, 16))
+put("convert_fuzz", "pcm24-48k-3ch.wav", wav_any([(v, v / 2, 0.0) for v in sine[:200]], 48000, 3, 24))
+put("convert_fuzz", "u8-22k.wav", wav_any([(v,) for v in sine[:300]], 22050, 1, 8))
+put("convert_fuzz", "float-8k.wav", wav_any([(v,) for v in sine[:300]], 8000, 1, 32, fmt_tag=3))
+put("convert_fuzz", "float-nan.wav", wav_any([(float("nan"),)] * 50, 16000, 1, 32, fmt_tag=3))
+put("convert_fuzz", "pcm16-768k-8ch.wav", wav_any([(v,) * 8 for v in sine[:100]], 768000, 8, 16))
+au_data = b"".join(struct.pack(">h", int(v * 32767)) for v in sine[:300])
+put("convert_fuzz", "pcm16-11k.au", b".snd" + struct.pack(">IIIII", 24, len(au_data), 3, 11025, 1) + au_data)
+aiff_data = b"".join(struct.pack(">h", int(v * 32767)) for v in sine[:300])
+# 80-bit extended 44100.0 as the AIFF header writes it.
+comm = struct.pack(">hIh", 1, 300, 16) + bytes.fromhex("400EAC44000000000000")
+ssnd = struct.pack(">II", 0, 0) + aiff_data
+aiff = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm + b"SSND" + struct.pack(">I", len(ssnd)) + ssnd
+put("convert_fuzz", "pcm16-44k.aiff", b"FORM" + struct.pack(">I", len(aiff)) + aiff)
+import shutil
+import subprocess
+import tempfile
+
+if shutil.which("sox"):
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "tone.wav")
+        with open(src, "wb") as f:
+            f.write(wav_any([(v,) for v in sine], 44100, 1, 16))
+        for name in ("tone.flac", "tone.ogg"):
+            out = os.path.join(tmp, name)
+            if subprocess.run(["sox", src, out], capture_output=True).returncode == 0:
+                with open(out, "rb") as f:
+                    put("convert_fuzz", name, f.read())
+
 # vce_fuzz: byte 0 is the mode (see vce_fuzz.cpp).
 def directory(counts):
     """The 240-byte directory: for each of 40 slots its start and sample count."""

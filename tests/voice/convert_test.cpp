@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -134,6 +137,138 @@ TEST(ConvertSoundFile, RefusesWhatItCannotRead) {
         EXPECT_STRNE(voice::ConvertMessage(p.result), "");
     }
     EXPECT_STREQ(voice::ConvertMessage(voice::ConvertResult::Unreadable), voice::text::kConvertUnreadable);
+}
+
+// Writes frames of float samples as they are, NaN and infinity too.
+bool WriteFloats(const std::string& path, const std::vector<float>& samples, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr)
+        return false;
+    const bool ok =
+        sf_writef_float(f, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+    return sf_close(f) == 0 && ok;
+}
+
+// Rewrites the sample rate (and byte rate) of a plain WAV file's header.
+bool SetHeaderRate(const std::string& path, uint32_t rate) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string head(64, '\0');
+    f.read(head.data(), std::streamsize(head.size()));
+    const size_t fmt = head.find("fmt ");
+    if (fmt == std::string::npos)
+        return false;
+    uint16_t align = 0;
+    std::memcpy(&align, head.data() + fmt + 20, 2);
+    const uint32_t bytes = rate * align;
+    f.seekp(std::streamoff(fmt + 12));
+    f.write(reinterpret_cast<const char*>(&rate), 4);
+    f.write(reinterpret_cast<const char*>(&bytes), 4);
+    return bool(f);
+}
+
+// A header naming a rate no sound file has, and samples that are not
+// numbers, are a damaged file: refused with the unreadable-file message,
+// never converted (a NaN would become a full-scale sample).
+TEST(ConvertSoundFile, RefusesImpossibleRatesAndNonFiniteSamples) {
+    TempDir dir;
+    const std::string fast = dir.File("two-megahertz.wav");
+    ASSERT_TRUE(soundfixture::Write(fast, Sound{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4000, 440, 0.5}));
+    ASSERT_TRUE(SetHeaderRate(fast, 2000000));
+    const std::string above = dir.File("above.wav");
+    ASSERT_TRUE(
+        soundfixture::Write(above, Sound{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 4000, 440, 0.5}));
+    ASSERT_TRUE(SetHeaderRate(above, uint32_t(voice::kMaxSourceRate) + 1));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> some(8000, 0.25f);
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+    } floats[] = {
+        {"nan.wav", std::vector<float>(8000, nan)},
+        {"one-nan.wav",
+         [&] {
+             auto v = some;
+             v[4321] = nan;
+             return v;
+         }()},
+        {"inf.wav",
+         [&] {
+             auto v = some;
+             v[10] = inf;
+             return v;
+         }()},
+        {"minus-inf.wav",
+         [&] {
+             auto v = some;
+             v.back() = -inf;
+             return v;
+         }()},
+    };
+    std::vector<std::string> paths = {fast, above};
+    for (const Case& c : floats) {
+        paths.push_back(dir.File(c.name));
+        ASSERT_TRUE(WriteFloats(paths.back(), c.samples, 8000));
+    }
+    for (const std::string& path : paths) {
+        const voice::ConvertedPhrase p = voice::ConvertSoundFile(path);
+        EXPECT_EQ(p.result, voice::ConvertResult::Unreadable) << path;
+        EXPECT_TRUE(p.pcm.empty()) << path;
+        EXPECT_STREQ(voice::ConvertMessage(p.result), voice::text::kConvertUnreadable);
+    }
+
+    // The highest rate allowed still converts, and so do absurdly large but
+    // finite float samples.
+    const std::string highest = dir.File("highest.wav");
+    ASSERT_TRUE(
+        soundfixture::Write(highest, Sound{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 38400, 440, 0.5}));
+    ASSERT_TRUE(SetHeaderRate(highest, uint32_t(voice::kMaxSourceRate)));
+    const voice::ConvertedPhrase h = voice::ConvertSoundFile(highest);
+    ASSERT_EQ(h.result, voice::ConvertResult::Converted);
+    EXPECT_EQ(h.pcm.size(), 400u);
+    std::vector<float> huge(8000);
+    for (size_t i = 0; i < huge.size(); ++i)
+        huge[i] = (i % 20 < 10 ? 3e38f : -3e38f);
+    const std::string loud = dir.File("huge.wav");
+    ASSERT_TRUE(WriteFloats(loud, huge, 8000));
+    const voice::ConvertedPhrase l = voice::ConvertSoundFile(loud);
+    ASSERT_EQ(l.result, voice::ConvertResult::Converted);
+    EXPECT_EQ(soundfixture::Peak(l.pcm), 29490);
+}
+
+// The progress rises to the whole and a false answer stops the conversion
+// with nothing converted; a long file is read no further than it is kept.
+TEST(ConvertSoundFile, TellsProgressAndStopsWhenAsked) {
+    TempDir dir;
+    const std::string path = dir.File("long.wav");
+    const int64_t frames = int64_t(voice::kSampleCapacity) * 8; // 16 kHz: 4 times the memory
+    ASSERT_TRUE(
+        soundfixture::Write(path, Sound{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, frames, 250, 0.5}));
+    std::vector<double> told;
+    const voice::ConvertedPhrase p = voice::ConvertSoundFile(path, [&](double share) {
+        told.push_back(share);
+        return true;
+    });
+    ASSERT_EQ(p.result, voice::ConvertResult::Converted);
+    EXPECT_EQ(p.pcm.size(), size_t(voice::kSampleCapacity) + 1);
+    EXPECT_EQ(p.sourceFrames, uint64_t(frames));
+    ASSERT_GT(told.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1.0);
+    // Before the last call, what was told stays below the whole: the reading
+    // was measured against what is kept, not against the file.
+    EXPECT_GT(told[told.size() - 2], 0.9);
+
+    int calls = 0;
+    const voice::ConvertedPhrase stopped = voice::ConvertSoundFile(path, [&](double) { return ++calls < 3; });
+    EXPECT_EQ(stopped.result, voice::ConvertResult::Cancelled);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(stopped.pcm.empty());
+    EXPECT_STREQ(voice::ConvertMessage(stopped.result), "");
 }
 
 TEST(ConvertSoundFile, SilenceStaysSilent) {

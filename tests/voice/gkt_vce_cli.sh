@@ -29,7 +29,8 @@ check "free" 'grep -qx "Занято: 0 Сек.    Свободно: 134.9 Се�
 "$gkt" vce import v.vce 3 tone.wav > out.txt; check "import exits 0" '[ $? -eq 0 ]'
 check "import says" 'grep -qx "Отсчётов: 12000, 1.5 Сек." out.txt'
 "$gkt" vce info v.vce > info.txt
-check "event 3" 'grep -q "^ 3    12000      1.5 Сек.  Тревога по входу 1$" info.txt'
+check "event 3" 'grep -q "^ 3    12000      1.5 Сек.  -1[0-9]\.[0-9] LUFS  Тревога по входу 1$" info.txt'
+check "no phrase, no loudness" 'grep -q "^ 4        0        0 Сек.              Тревога по входу 2$" info.txt'
 check "used" 'grep -qx "Занято: 1.5 Сек.    Свободно: 133.4 Сек." info.txt'
 
 "$gkt" vce export v.vce 3 out.wav; check "export exits 0" '[ $? -eq 0 ]'
@@ -155,4 +156,58 @@ check "full memory message" 'grep -q "Использовано 100% памяти
 "$gkt" vce import --convert c.vce 8 cd.wav > out.txt 2> err.txt; check "convert cut exits 0" '[ $? -eq 0 ]'
 check "convert cut announced" 'grep -q "Фрагмент будет урезан." err.txt'
 "$gkt" vce --help | grep -q "gkt vce import --convert"; check "help tells --convert" '[ $? -eq 0 ]'
+# Trimming and levelling on import: 1 s of silence, 1 s of a quiet tone,
+# 1 s of faint noise.
+python3 - <<'PY'
+import math, random, struct, wave
+random.seed(3)
+w = wave.open('quiet.wav', 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+frames = bytearray()
+for i in range(3 * 44100):
+    v = 0.0
+    if 44100 <= i < 88200:
+        v = 0.03 * math.sin(2 * math.pi * 500 * i / 44100)
+    elif i >= 88200:
+        v = random.gauss(0, 0.0005)
+    frames += struct.pack('<h', int(v * 32767)) * 2
+w.writeframes(bytes(frames)); w.close()
+PY
+"$gkt" vce new t.vce
+"$gkt" vce import --trim --loudness t.vce 3 quiet.wav > out.txt; check "trim and level exit 0" '[ $? -eq 0 ]'
+"$gkt" vce import --loudness --convert --trim t.vce 4 quiet.wav > /dev/null; check "options in any order" '[ $? -eq 0 ]'
+"$gkt" vce import --convert t.vce 5 quiet.wav > /dev/null
+"$gkt" vce info t.vce > info.txt
+# 1 s and two 40 ms margins, within 20 ms.
+check "trimmed to the tone ($(grep "^ 3 " info.txt))" \
+  'awk '"'"'$1 == "3" { exit !($2 >= 8480 && $2 <= 8800) }'"'"' info.txt'
+check "levelled to -18 LUFS ($(grep "^ 3 " info.txt))" \
+  'awk '"'"'$1 == "3" { exit !($5 >= -18.6 && $5 <= -17.4) }'"'"' info.txt'
+check "same for the other order" '[ "$(awk '"'"'$1 == "3" { print $2 }'"'"' info.txt)" = "$(awk '"'"'$1 == "4" { print $2 }'"'"' info.txt)" ]'
+check "converted without trimming keeps 3 s" 'grep -q "^ 5    24000        3 Сек." info.txt'
+cp t.vce before.vce
+"$gkt" vce import --trim --trim t.vce 6 quiet.wav 2> err.txt; check "repeated option exits 2" '[ $? -eq 2 ]'
+"$gkt" vce import --quiet t.vce 6 quiet.wav 2> err.txt; check "unknown option exits 2" '[ $? -eq 2 ]'
+check "unknown option named" 'grep -q "неизвестный или повторённый ключ .--quiet." err.txt'
+check "refused options leave the file" 'cmp -s t.vce before.vce'
+
+# Speech in a Russian voice.
+"$gkt" vce new s.vce
+"$gkt" vce say s.vce 3 > out.txt; check "say exits 0" '[ $? -eq 0 ]'
+check "say stores 0.5 to 4 s ($(cat out.txt))" \
+  'awk '"'"'NR == 1 { exit !($2 + 0 >= 4000 && $2 + 0 <= 32000) }'"'"' out.txt'
+"$gkt" vce say --speed 300 --pitch 70 s.vce 4 "Проверка связи" > out.txt; check "say a text exits 0" '[ $? -eq 0 ]'
+"$gkt" vce say --all-empty s.vce > out.txt; check "say all empty exits 0" '[ $? -eq 0 ]'
+check "33 events spoken" 'grep -q "^Озвучено событий: 33, " out.txt'
+check "each with its name" 'grep -q "^ 0 .* Сек.  Переход в режим \"ОХРАНА\"$" out.txt'
+"$gkt" vce info s.vce > info.txt
+check "every event has a phrase" '[ "$(awk '"'"'$1 ~ /^[0-9]+$/ && $2 > 0'"'"' info.txt | wc -l)" = 35 ]'
+cp s.vce before.vce
+"$gkt" vce say --all-empty s.vce > out.txt; check "nothing left to speak" 'grep -q "^Озвучено событий: 0, 0 Сек." out.txt'
+check "file unchanged" 'cmp -s s.vce before.vce'
+"$gkt" vce say --speed 10 s.vce 3 2> err.txt; check "speed out of range exits 2" '[ $? -eq 2 ]'
+"$gkt" vce say s.vce 35 2> err.txt; check "event out of range exits 2" '[ $? -eq 2 ]'
+cp full.vce full3.vce
+"$gkt" vce say full3.vce 9 > /dev/null 2> err.txt; check "say into a full memory exits 1" '[ $? -eq 1 ]'
+check "say full memory file unchanged" 'cmp -s full.vce full3.vce'
+"$gkt" vce --help | grep -q "gkt vce say"; check "help tells say" '[ $? -eq 0 ]'
 exit $fail

@@ -7,19 +7,29 @@
 #include "soundfixture.h"
 #include "tests/support/scripteddialogs.h"
 #include "voice/core/convert.h"
+#include "voice/core/loudness.h"
+#include "voice/core/phraseedit.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
+#include "voice/phraseeditor.h"
 #include "voice/player.h"
+#include "voice/speechdialog.h"
+#include "voice/waveform.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QAudioDevice>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -80,6 +90,10 @@ class PhraseToolsTest : public QObject {
     void convertingImportAsksThenStores();
     void convertingImportRefusesAndKeepsTheBank();
     void convertingImportCutsToFreeMemory();
+    void convertingImportShowsProgressAndCancels();
+    void speechFillsTheEventAndTheEmptyOnes();
+    void trimmingAndLevellingChangeThePhrase();
+    void phraseEditorCutsToTheSelection();
 };
 
 void PhraseToolsTest::playedPcmIsTheDecodersOutput() {
@@ -307,6 +321,226 @@ void PhraseToolsTest::convertingImportCutsToFreeMemory() {
     QCOMPARE(dialogs_.messages[1].caption, U(voice::text::kLoadCaption));
     QCOMPARE(dialogs_.messages[1].text, U(voice::text::kTruncated));
     QCOMPARE(form->Working().Slots[1].Count, 10000u);
+}
+
+// A WAV header at the highest rate taken, 8 channels, and about 2 GB of
+// sparse silence: a conversion that takes seconds.
+bool WriteSlowSound(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 size = 2u * 1024 * 1024 * 1024 - 64;
+    QByteArray h("RIFF----WAVEfmt ");
+    auto put = [&h](quint32 v, int n) {
+        for (int i = 0; i < n; ++i)
+            h.append(char(v >> (8 * i)));
+    };
+    h.replace(4, 4, QByteArray(4, 0));
+    put(16, 4);
+    put(1, 2);
+    put(8, 2);
+    put(uint32_t(voice::kMaxSourceRate), 4);
+    put(uint32_t(voice::kMaxSourceRate) * 16, 4);
+    put(16, 2);
+    put(16, 2);
+    h.append("data");
+    put(size - 44, 4);
+    for (int i = 0; i < 4; ++i)
+        h[4 + i] = char((size - 8) >> (8 * i));
+    return f.write(h) == h.size() && f.resize(size);
+}
+
+// The conversion runs beside the window with its progress shown: "Отмена"
+// stops it with nothing stored and nothing asked, and so does closing the
+// window (a termination signal closes it), which then writes its working
+// file as usual.
+void PhraseToolsTest::convertingImportShowsProgressAndCancels() {
+    const QString slow = Work(QStringLiteral("slow.wav"));
+    QVERIFY(WriteSlowSound(slow));
+    for (const bool close : {false, true}) {
+        auto form = NewForm();
+        form->show();
+        Fill(form->Working(), 2, 500);
+        form->SelectEvent(2);
+        form->UpdateMemoryInfo();
+        const std::vector<uint8_t> before = form->Working().Slots[2].Data;
+        dialogs_ = ScriptedDialogs();
+        dialogs_.fileAnswers << slow;
+        int shownValue = -1;
+        bool closed = false;
+        connect(form.get(), &TForm1::Closed, this, [&closed] { closed = true; });
+        QString title;
+        bool visible = false;
+        QTimer::singleShot(1000, form.get(), [&, close] {
+            auto* progress = form->findChild<QProgressDialog*>(QStringLiteral("ConvertProgress"));
+            if (progress != nullptr) {
+                visible = progress->isVisible();
+                title = progress->windowTitle();
+                shownValue = progress->value();
+            }
+            if (close)
+                form->close();
+            else if (auto* button = progress != nullptr ? progress->findChild<QPushButton*>() : nullptr)
+                button->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        Action(*form, "ImportConverted")->trigger();
+        QVERIFY2(clock.elapsed() < 3000, "the conversion went on after it was stopped");
+        QVERIFY(visible);
+        QCOMPARE(title, QStringLiteral("Импорт с преобразованием"));
+        QVERIFY2(shownValue > 0 && shownValue < 1000, qPrintable(QString::number(shownValue)));
+        QVERIFY(dialogs_.messages.isEmpty());
+        QCOMPARE(form->Working().Slots[2].Data, before);
+        QCOMPARE(closed, close);
+        QCOMPARE(QFile::exists(Work(QStringLiteral("default.vce"))), close);
+        QVERIFY(form->findChild<QProgressDialog*>(QStringLiteral("ConvertProgress")) == nullptr);
+    }
+}
+
+// "Озвучить текст..." starts with the event's name and stores what it
+// speaks; "Озвучить все пустые события" fills every other event and says
+// how much memory that took.
+void PhraseToolsTest::speechFillsTheEventAndTheEmptyOnes() {
+    auto form = NewForm();
+    form->SelectEvent(3);
+    Fill(form->Working(), 7, 4000);
+    QString prefilled;
+    bool cancelled = false;
+    auto answer = [&](bool accept) {
+        QTimer::singleShot(0, form.get(), [&, accept] {
+            auto* dialog = qobject_cast<vokalo::SpeechDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            prefilled = dialog->findChild<QLineEdit*>(QStringLiteral("SpeechText"))->text();
+            if (accept) {
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            } else {
+                dialog->reject();
+                cancelled = true;
+            }
+        });
+    };
+    answer(false);
+    Action(*form, "SpeakText")->trigger();
+    QVERIFY(cancelled);
+    QCOMPARE(form->Working().Slots[3].Count, 0u);
+    answer(true);
+    Action(*form, "SpeakText")->trigger();
+    QCOMPARE(prefilled, U("Тревога по входу 1"));
+    const uint32_t spoken = form->Working().Slots[3].Count;
+    QVERIFY2(spoken >= 4000 && spoken <= 32000, qPrintable(QString::number(spoken)));
+    QVERIFY(std::abs(voice::PhraseLoudness(voice::SlotPcm(form->Working().Slots[3])) -
+                     voice::kLoudnessTarget) < 1.5);
+    QVERIFY(dialogs_.messages.isEmpty());
+
+    const uint32_t usedBefore = form->Working().UsedSamples();
+    Action(*form, "SpeakAllEmpty")->trigger();
+    for (int k = 0; k < voice::kEventCount; ++k)
+        QVERIFY2(form->Working().Slots[size_t(k)].Count > 0, qPrintable(QString::number(k)));
+    QCOMPARE(form->Working().Slots[7].Count, 4000u);
+    QCOMPARE(dialogs_.messages.size(), 1);
+    QCOMPARE(dialogs_.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(dialogs_.messages[0].text,
+             QStringLiteral("Озвучено событий: 33, заняли %1 Сек.\nСвободно: %2 Сек.")
+                 .arg(vokalo::Seconds(form->Working().UsedSamples() - usedBefore),
+                      vokalo::Seconds(form->Working().FreeSamples())));
+}
+
+// "Удалить тишину по краям" keeps the tone and the margins; "Выровнять
+// громкость" and "Выровнять все фразы" bring phrases 20 dB apart to the same
+// loudness.
+void PhraseToolsTest::trimmingAndLevellingChangeThePhrase() {
+    auto form = NewForm();
+    auto put = [&form](int slot, std::vector<int16_t> pcm) {
+        QCOMPARE(voice::ReplacePhrase(form->Working(), uint8_t(slot), pcm).result, voice::WavResult::Loaded);
+    };
+    auto tone = [](size_t silence, size_t length, double amplitude) {
+        std::vector<int16_t> v(silence * 2 + length);
+        for (size_t i = 0; i < length; ++i)
+            v[silence + i] = int16_t(32767 * amplitude * std::sin(2 * 3.14159265 * 500 * double(i) / 8000));
+        return v;
+    };
+    put(2, tone(8000, 8000, 0.5));
+    put(4, tone(0, 16000, 0.05));
+    put(5, tone(0, 16000, 0.5));
+    form->SelectEvent(2);
+    form->UpdateMemoryInfo();
+    Action(*form, "TrimSilence")->trigger();
+    const uint32_t trimmed = form->Working().Slots[2].Count;
+    QVERIFY2(trimmed >= 8000 + 640 - 160 && trimmed <= 8000 + 640 + 160,
+             qPrintable(QString::number(trimmed)));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),
+             vokalo::Seconds(trimmed) + U(" Сек."));
+
+    form->SelectEvent(4);
+    Action(*form, "LevelPhrase")->trigger();
+    const double quiet = voice::PhraseLoudness(voice::SlotPcm(form->Working().Slots[4]));
+    QVERIFY2(std::abs(quiet - voice::kLoudnessTarget) < 1, qPrintable(QString::number(quiet)));
+    Action(*form, "LevelAll")->trigger();
+    const double loud = voice::PhraseLoudness(voice::SlotPcm(form->Working().Slots[5]));
+    QVERIFY2(std::abs(loud - quiet) < 1, qPrintable(QString::number(loud)));
+    QCOMPARE(form->Working().Slots[4].Count, 16000u);
+    QVERIFY(dialogs_.messages.isEmpty());
+
+    // With no phrase selected they are off.
+    form->SelectEvent(9);
+    form->UpdateMemoryInfo();
+    QVERIFY(!Action(*form, "TrimSilence")->isEnabled());
+    QVERIFY(!Action(*form, "LevelPhrase")->isEnabled());
+}
+
+// The phrase editor draws the slot's phrase; a selection made with the mouse
+// or set is kept by "Обрезать по выделению", and every change reaches the
+// slot at once.
+void PhraseToolsTest::phraseEditorCutsToTheSelection() {
+    auto form = NewForm();
+    std::vector<int16_t> pcm(24000);
+    for (size_t i = 8000; i < 16000; ++i)
+        pcm[i] = int16_t(3000 * std::sin(double(i) * 0.3));
+    QCOMPARE(voice::ReplacePhrase(form->Working(), 2, pcm).result, voice::WavResult::Loaded);
+    form->SelectEvent(2);
+    form->UpdateMemoryInfo();
+    QStringList infos;
+    size_t mouseFrom = 0, mouseTo = 0;
+    connect(form.get(), &TForm1::PhraseEditorOpened, this, [&](QDialog* dialog) {
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            auto* editor = qobject_cast<vokalo::PhraseEditor*>(dialog);
+            vokalo::WaveformView& wave = editor->Waveform();
+            auto* info = dialog->findChild<QLabel*>(QStringLiteral("PhraseInfo"));
+            auto* cut = dialog->findChild<QPushButton*>(QStringLiteral("CutToSelection"));
+            infos << info->text();
+            QCOMPARE(wave.Phrase().size(), size_t(24000));
+            QVERIFY(!cut->isEnabled());
+            // A drag over the middle third of the plot selects about the middle third.
+            const int y = wave.height() / 2;
+            QTest::mousePress(&wave, Qt::LeftButton, {}, QPoint(4 + (wave.width() - 8) / 3, y));
+            QMouseEvent move(QEvent::MouseMove, QPointF(4 + 2 * (wave.width() - 8) / 3, y), QPointF(),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&wave, &move);
+            mouseFrom = wave.SelectionFrom();
+            mouseTo = wave.SelectionTo();
+            wave.Select(8000, 12000);
+            QVERIFY(cut->isEnabled());
+            cut->click();
+            infos << info->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("LevelLoudness"))->click();
+            infos << info->text();
+            dialog->reject();
+        });
+    });
+    Action(*form, "EditPhrase")->trigger();
+    QVERIFY2(std::abs(int(mouseFrom) - 8000) < 200 && std::abs(int(mouseTo) - 16000) < 200,
+             qPrintable(QStringLiteral("%1-%2").arg(mouseFrom).arg(mouseTo)));
+    QCOMPARE(infos.size(), 3);
+    QVERIFY(infos[0].startsWith(QStringLiteral("Продолжительность: 3 Сек.    Громкость: ")));
+    QVERIFY(infos[1].startsWith(QStringLiteral("Продолжительность: 0,5 Сек.")));
+    QVERIFY2(infos[2].contains(QStringLiteral("Громкость: -18,")) ||
+                 infos[2].contains(QStringLiteral("Громкость: -17,")),
+             qPrintable(infos[2]));
+    QCOMPARE(form->Working().Slots[2].Count, 4000u);
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),
+             QStringLiteral("0,5 Сек."));
+    QVERIFY(dialogs_.messages.isEmpty());
 }
 
 int main(int argc, char** argv) {

@@ -6,6 +6,9 @@
 #include "tools/gkt/console.h"
 #include "tools/gkt/interrupt.h"
 #include "voice/core/convert.h"
+#include "voice/core/loudness.h"
+#include "voice/core/phraseedit.h"
+#include "voice/core/speech.h"
 #include "voice/core/texts.h"
 #include "voice/core/voicefile.h"
 #include "voice/core/voicetransfer.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -23,8 +27,9 @@ namespace gkt {
 const char* const kVceHelp =
     "Usage:\n"
     "  gkt vce new FILE                  write an empty voice file (539671 bytes)\n"
-    "  gkt vce info FILE                 for each event: number, samples, seconds and\n"
-    "                                    text; then the used and free time\n"
+    "  gkt vce info FILE                 for each event: number, samples, seconds,\n"
+    "                                    loudness (LUFS) and text; then the used and\n"
+    "                                    free time\n"
     "  gkt vce import FILE EVENT WAV     put a WAV file (PCM 8000 Hz, 16 bit, mono)\n"
     "                                    into the event's slot; a phrase longer than\n"
     "                                    the free memory is cut, with a warning\n"
@@ -33,6 +38,20 @@ const char* const kVceHelp =
     "                                    width and channels, FLAC, Ogg, MP3) to\n"
     "                                    8000 Hz mono, peak at 0.9 of full scale,\n"
     "                                    then import it as above\n"
+    "  gkt vce import [--convert] [--trim] [--loudness] FILE EVENT SOUND\n"
+    "                                    --trim cuts the silence at the edges (a\n"
+    "                                    short margin stays); --loudness brings the\n"
+    "                                    phrase to -18 LUFS (EBU R128), its true\n"
+    "                                    peak at most -3 dBTP, instead of the peak\n"
+    "                                    at 0.9; both read the sound as --convert\n"
+    "  gkt vce say [--speed WPM] [--pitch N] FILE EVENT [TEXT]\n"
+    "                                    speak TEXT (the event's name when left out)\n"
+    "                                    in a Russian voice (espeak-ng) into the\n"
+    "                                    event's slot: 8000 Hz, silent edges cut,\n"
+    "                                    -18 LUFS; WPM 80 to 450 (150), N 0 to 100 (50)\n"
+    "  gkt vce say [--speed WPM] [--pitch N] --all-empty FILE\n"
+    "                                    speak the name of every event that has no\n"
+    "                                    phrase into its slot; prints the time used\n"
     "  gkt vce delete FILE EVENT         empty the event's slot\n"
     "  gkt vce export FILE EVENT OUT.wav decode the event's phrase to a WAV file\n"
     "                                    (PCM 8000 Hz, 16 bit, mono) to listen to\n"
@@ -118,13 +137,30 @@ bool Save(const std::string& path, voice::VoiceBank& bank) {
     return true;
 }
 
+// The loudness of a slot's phrase as the controller plays it, in a column
+// of its own: "-18.0 LUFS", "-inf LUFS" for silence, blank for no phrase.
+std::string LoudnessText(const voice::VoiceSlot& slot) {
+    char text[32] = "";
+    if (slot.Count > 0) {
+        const double lufs = voice::PhraseLoudness(voice::SlotPcm(slot));
+        if (std::isfinite(lufs))
+            std::snprintf(text, sizeof text, "%.1f LUFS", lufs);
+        else
+            std::snprintf(text, sizeof text, "-inf LUFS");
+    }
+    char column[40];
+    std::snprintf(column, sizeof column, "%10s", text);
+    return column;
+}
+
 int Info(const voice::VoiceBank& bank) {
     for (int k = 0; k < voice::kSlotCount; ++k) {
         const uint32_t n = bank.Slots[k].Count;
         if (k >= voice::kEventCount && n == 0)
             continue;
         const char* name = k < voice::kEventCount ? voice::text::kEvents[k] : "(нет события)";
-        std::printf("%2d %8u %8s Сек.  %s\n", k, n, voice::SecondsText(n).c_str(), name);
+        std::printf("%2d %8u %8s Сек.  %s  %s\n", k, n, voice::SecondsText(n).c_str(),
+                    LoudnessText(bank.Slots[k]).c_str(), name);
     }
     std::printf("Занято: %s Сек.    Свободно: %s Сек.\n", voice::SecondsText(bank.UsedSamples()).c_str(),
                 voice::SecondsText(bank.FreeSamples()).c_str());
@@ -149,11 +185,30 @@ int Import(const std::string& file, uint8_t slot, const std::string& wav) {
 
 // The converting import: the phrase's length and its share of the free
 // memory are printed before it is stored as a WAV import stores it.
-int ImportConverted(const std::string& file, uint8_t slot, const std::string& sound) {
+struct ImportOptions {
+    bool trim = false;
+    bool loudness = false;
+};
+
+// Stores a phrase made here (speech, a converted sound) into the slot, the
+// truncation warning on the error stream; 0, or the exit status of a refusal.
+int StorePhrase(voice::VoiceBank& bank, uint8_t slot, const std::vector<int16_t>& pcm,
+                const std::string& what, uint32_t* samples) {
+    const voice::WavImport r = voice::StoreConverted(
+        bank, slot, pcm, [] { std::fprintf(stderr, "gkt: %s\n", voice::text::kTruncated); });
+    if (r.result != voice::WavResult::Loaded) {
+        std::fprintf(stderr, "gkt: %s: %s\n", what.c_str(), voice::WavMessage(r.result));
+        return r.result == voice::WavResult::MemoryFull ? 1 : 2;
+    }
+    *samples = r.samples;
+    return 0;
+}
+
+int ImportConverted(const std::string& file, uint8_t slot, const std::string& sound, ImportOptions options) {
     voice::VoiceBank bank;
     if (!Load(file, bank))
         return 2;
-    const voice::ConvertedPhrase phrase = [&sound] {
+    voice::ConvertedPhrase phrase = [&sound] {
         const QuietStandardError quiet;
         return voice::ConvertSoundFile(sound);
     }();
@@ -162,6 +217,16 @@ int ImportConverted(const std::string& file, uint8_t slot, const std::string& so
                      phrase.detail.empty() ? "" : "\n", phrase.detail.c_str());
         return 2;
     }
+    if (options.trim) {
+        phrase.pcm = voice::KeepSpan(phrase.pcm, voice::SoundSpan(phrase.pcm));
+        if (phrase.pcm.empty()) {
+            std::fprintf(stderr, "gkt: %s: %s\n", sound.c_str(), voice::text::kConvertEmpty);
+            return 2;
+        }
+        phrase.fullLength = phrase.pcm.size();
+    }
+    if (options.loudness)
+        phrase.pcm = voice::LevelPhrase(phrase.pcm);
     const uint32_t free = voice::FreeForSlot(bank, slot);
     // The file's whole length, also when only its beginning can be kept.
     const auto length = uint32_t(std::min<uint64_t>(phrase.fullLength, UINT32_MAX));
@@ -171,15 +236,93 @@ int ImportConverted(const std::string& file, uint8_t slot, const std::string& so
         std::printf(", %.1f%% свободной памяти", 100.0 * double(phrase.fullLength) / free);
     std::printf("\n");
     std::fflush(stdout);
-    const voice::WavImport r = voice::StoreConverted(
-        bank, slot, phrase.pcm, [] { std::fprintf(stderr, "gkt: %s\n", voice::text::kTruncated); });
-    if (r.result != voice::WavResult::Loaded) {
-        std::fprintf(stderr, "gkt: %s: %s\n", sound.c_str(), voice::WavMessage(r.result));
-        return r.result == voice::WavResult::MemoryFull ? 1 : 2;
-    }
+    uint32_t samples = 0;
+    if (const int status = StorePhrase(bank, slot, phrase.pcm, sound, &samples); status != 0)
+        return status;
     if (!Save(file, bank))
         return 2;
-    std::printf("Отсчётов: %u, %s Сек.\n", r.samples, voice::SecondsText(r.samples).c_str());
+    std::printf("Отсчётов: %u, %s Сек.\n", samples, voice::SecondsText(samples).c_str());
+    return 0;
+}
+
+bool ParseNumber(const std::string& s, int low, int high, const char* what, int& value) {
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || value < low || value > high) {
+        std::fprintf(stderr, "gkt vce say: %s — число от %d до %d, а не '%s'\n", what, low, high, s.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Speaks one text into the slot; 0, or the exit status of a failure.
+int Speak(voice::VoiceBank& bank, uint8_t slot, const std::string& text, const voice::SpeechOptions& options,
+          uint32_t* samples) {
+    const voice::SpokenPhrase spoken = voice::SynthesizeSpeech(text, options);
+    if (spoken.result != voice::SpeechResult::Spoken) {
+        std::fprintf(stderr, "gkt: %s\n", voice::SpeechMessage(spoken.result));
+        return 2;
+    }
+    return StorePhrase(bank, slot, spoken.pcm, text, samples);
+}
+
+// gkt vce say [--speed WPM] [--pitch N] (FILE EVENT [TEXT] | --all-empty FILE)
+int Say(Args args) {
+    voice::SpeechOptions options;
+    bool allEmpty = false;
+    while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (args[0] == "--all-empty") {
+            allEmpty = true;
+            args.erase(args.begin());
+        } else if ((args[0] == "--speed" || args[0] == "--pitch") && args.size() >= 2) {
+            const bool speed = args[0] == "--speed";
+            if (!ParseNumber(args[1], speed ? 80 : 0, speed ? 450 : 100, speed ? "скорость" : "высота голоса",
+                             speed ? options.wordsPerMinute : options.pitch))
+                return 2;
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            break;
+        }
+    }
+    if (allEmpty ? args.size() != 1 : (args.size() != 2 && args.size() != 3)) {
+        std::fprintf(stderr, "gkt vce say: wrong arguments\n\n%s", kVceHelp);
+        return 2;
+    }
+    uint8_t slot = 0;
+    if (!allEmpty && !ParseEvent(args[1], slot))
+        return 2;
+    voice::VoiceBank bank;
+    if (!Load(args[0], bank))
+        return 2;
+    if (!allEmpty) {
+        const std::string text = args.size() == 3 ? args[2] : voice::text::kEvents[slot];
+        uint32_t samples = 0;
+        if (const int status = Speak(bank, slot, text, options, &samples); status != 0)
+            return status;
+        if (!Save(args[0], bank))
+            return 2;
+        std::printf("Отсчётов: %u, %s Сек.\n", samples, voice::SecondsText(samples).c_str());
+        return 0;
+    }
+    // Every event without a phrase gets its name; the file is written only
+    // when all of them fitted.
+    int spoken = 0;
+    uint64_t used = 0;
+    for (int k = 0; k < voice::kEventCount; ++k) {
+        if (bank.Slots[size_t(k)].Count > 0)
+            continue;
+        uint32_t samples = 0;
+        if (const int status = Speak(bank, uint8_t(k), voice::text::kEvents[k], options, &samples);
+            status != 0)
+            return status;
+        std::printf("%2d %8u %8s Сек.  %s\n", k, samples, voice::SecondsText(samples).c_str(),
+                    voice::text::kEvents[k]);
+        ++spoken;
+        used += samples;
+    }
+    if (spoken > 0 && !Save(args[0], bank))
+        return 2;
+    std::printf("Озвучено событий: %d, %s Сек.    Свободно: %s Сек.\n", spoken,
+                voice::SecondsText(uint32_t(used)).c_str(), voice::SecondsText(bank.FreeSamples()).c_str());
     return 0;
 }
 
@@ -207,11 +350,33 @@ int VceCommand(const Args& args) {
         voice::VoiceBank bank;
         return Load(args[1], bank) ? Info(bank) : 2;
     }
-    if (sub == "import" && args.size() == 5 && args[1] == "--convert") {
-        if (!ParseEvent(args[3], slot))
+    if (sub == "import" && args.size() >= 5 && args[1].rfind("--", 0) == 0) {
+        // Options before the file, in any order, each at most once.
+        ImportOptions options;
+        bool convert = false;
+        size_t i = 1;
+        for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+            bool* flag = args[i] == "--convert"    ? &convert
+                         : args[i] == "--trim"     ? &options.trim
+                         : args[i] == "--loudness" ? &options.loudness
+                                                   : nullptr;
+            if (flag == nullptr || *flag) {
+                std::fprintf(stderr, "gkt vce import: неизвестный или повторённый ключ '%s'\n\n%s",
+                             args[i].c_str(), kVceHelp);
+                return 2;
+            }
+            *flag = true;
+        }
+        if (args.size() - i != 3) {
+            std::fprintf(stderr, "gkt vce import: wrong arguments\n\n%s", kVceHelp);
             return 2;
-        return ImportConverted(args[2], slot, args[4]);
+        }
+        if (!ParseEvent(args[i + 1], slot))
+            return 2;
+        return ImportConverted(args[i], slot, args[i + 2], options);
     }
+    if (sub == "say")
+        return Say(Args(args.begin() + 1, args.end()));
     if (sub == "import" && args.size() == 4) {
         if (!ParseEvent(args[2], slot))
             return 2;

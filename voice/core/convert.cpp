@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
-#include <samplerate.h>
+#include <numeric>
 #include <sndfile.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -52,6 +52,14 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The resampler's filter (see PhraseResampler).
+constexpr double kCutoff = 0.92;
+constexpr double kZeroCrossings = 10;
+constexpr double kKaiserBeta = 8;
+constexpr int kMaxPhases = 4096;
+constexpr int kMaxCoefficients = 1 << 18;
+constexpr float kLargestSample = 1e9f;
+
 } // namespace
 
 uint64_t ConvertedLength(uint64_t frames, int rate) {
@@ -61,7 +69,176 @@ uint64_t ConvertedLength(uint64_t frames, int rate) {
     return (frames * uint64_t(kSampleRate) * 2 + uint64_t(rate)) / (2 * uint64_t(rate));
 }
 
-ConvertedPhrase ConvertSoundFile(const std::string& path) {
+// A windowed-sinc low-pass filter, computed once for the rate: its cut-off
+// just below the narrower of the two Nyquist frequencies (3.68 kHz when
+// going down to 8000 Hz: the telephone band reaches 3.4 kHz), ten zero
+// crossings each side, a Kaiser window. Rates that divide evenly need few
+// phases (44100 Hz: 80); others use up to kMaxPhases, the fraction rounded
+// down, which is closer than a 64th of a sample.
+PhraseResampler::PhraseResampler(int rate, int channels, uint64_t keep)
+    : rate_(rate), keep_(keep), channels_(channels) {
+    if (rate_ <= 0 || channels_ <= 0 || rate_ > kMaxSourceRate) {
+        error_ = "no sample rate or channels";
+        return;
+    }
+    if (rate_ == kSampleRate)
+        return;
+    const double cutoff = kCutoff * std::min(1.0, double(kSampleRate) / rate_); // of the input's Nyquist
+    const int half = int(std::ceil(kZeroCrossings / cutoff));
+    taps_ = 2 * half;
+    phases_ = kSampleRate / std::gcd(rate_, kSampleRate);
+    phases_ = std::min({phases_, kMaxPhases, std::max(64, kMaxCoefficients / taps_)});
+    coeffs_.resize(size_t(phases_) * size_t(taps_));
+    const double pi = std::acos(-1.0);
+    auto bessel0 = [](double x) {
+        double sum = 1, term = 1;
+        for (int k = 1; k < 30; ++k) {
+            term *= (x / (2 * k)) * (x / (2 * k));
+            sum += term;
+        }
+        return sum;
+    };
+    const double span = double(half);
+    for (int p = 0; p < phases_; ++p) {
+        const double frac = double(p) / phases_;
+        double sum = 0;
+        float* row = &coeffs_[size_t(p) * size_t(taps_)];
+        for (int j = 0; j < taps_; ++j) {
+            // Tap j reads input sample (i - half + 1 + j) for an output at i + frac.
+            const double d = double(j - half + 1) - frac;
+            const double x = cutoff * d;
+            const double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(pi * x) / (pi * x);
+            const double w =
+                std::fabs(d) >= span
+                    ? 0.0
+                    : bessel0(kKaiserBeta * std::sqrt(1 - (d / span) * (d / span))) / bessel0(kKaiserBeta);
+            row[j] = float(sinc * w);
+            sum += row[j];
+        }
+        // Each row passes a constant level unchanged.
+        for (int j = 0; j < taps_; ++j)
+            row[j] = float(row[j] / sum);
+    }
+    // The input before the first sample is silence.
+    in_.assign(size_t(half), 0.0f);
+    base_ = -int64_t(half);
+}
+
+PhraseResampler::~PhraseResampler() = default;
+
+void PhraseResampler::Put(float v) {
+    pending_.push_back(v);
+    ++size_;
+    if (pending_.size() == kBlock)
+        Flush();
+}
+
+void PhraseResampler::Flush() {
+    if (pending_.empty())
+        return;
+    float peak = 0;
+    for (float x : pending_)
+        peak = std::max(peak, std::fabs(x));
+    const float scale = peak > 0 ? peak / 32767.0f : 1.0f;
+    scales_.push_back(scale);
+    for (float x : pending_)
+        values_.push_back(int16_t(std::clamp(std::lrint(x / scale), -32767L, 32767L)));
+    pending_.clear();
+}
+
+std::vector<int16_t> PhraseResampler::TakePcm(uint64_t length, double peak) {
+    Flush();
+    const size_t n = size_t(std::min<uint64_t>(length, values_.size()));
+    double loudest = 0;
+    for (size_t i = 0; i < n; ++i)
+        loudest = std::max(loudest, std::fabs(double(values_[i]) * scales_[i / kBlock]));
+    const double gain = loudest > 0 ? peak / loudest : 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const long v = std::lrint(double(values_[i]) * scales_[i / kBlock] * gain * 32767.0);
+        values_[i] = int16_t(std::clamp<long>(v, -32768, 32767));
+    }
+    // A missing last sample is silence, an extra one is dropped.
+    values_.resize(size_t(length), 0);
+    std::vector<int16_t> pcm = std::move(values_);
+    values_ = {};
+    scales_ = {};
+    size_ = 0;
+    return pcm;
+}
+
+bool PhraseResampler::Feed(const float* frames, size_t count) {
+    if (!error_.empty())
+        return false;
+    if (Full() || count == 0)
+        return true;
+    mono_.resize(count);
+    if (channels_ == 1) {
+        std::copy(frames, frames + count, mono_.begin());
+    } else {
+        for (size_t f = 0; f < count; ++f) {
+            double sum = 0;
+            const float* frame = frames + f * size_t(channels_);
+            for (int c = 0; c < channels_; ++c)
+                sum += frame[c];
+            mono_[f] = float(sum / channels_);
+        }
+    }
+    if (taps_ == 0) {
+        const size_t take = std::min<uint64_t>(count, keep_ - size_);
+        for (size_t i = 0; i < take; ++i)
+            Put(mono_[i]);
+        return true;
+    }
+    in_.insert(in_.end(), mono_.begin(), mono_.end());
+    fed_ += count;
+    Produce(false);
+    return true;
+}
+
+bool PhraseResampler::Finish() {
+    if (!error_.empty())
+        return false;
+    if (taps_ > 0 && !Full()) {
+        // Silence after the last sample, as far as the filter reaches.
+        in_.insert(in_.end(), size_t(taps_), 0.0f);
+        Produce(true);
+    }
+    return true;
+}
+
+void PhraseResampler::Produce(bool last) {
+    const int half = taps_ / 2;
+    const int64_t end = base_ + int64_t(in_.size()); // one past the last input sample held
+    while (!Full()) {
+        // The output sample's place in the input: i + r / kSampleRate.
+        const uint64_t at = next_ * uint64_t(rate_);
+        const auto i = int64_t(at / kSampleRate);
+        const uint64_t r = at % kSampleRate;
+        if (last ? uint64_t(i) >= fed_ : i + half > end - 1)
+            break;
+        const size_t p = size_t(r * uint64_t(phases_) / kSampleRate);
+        const float* x = &in_[size_t(i - half + 1 - base_)];
+        const float* h = &coeffs_[p * size_t(taps_)];
+        // Eight sums side by side, so the additions do not wait on each other.
+        float acc[8] = {};
+        int j = 0;
+        for (; j + 8 <= taps_; j += 8)
+            for (int k = 0; k < 8; ++k)
+                acc[k] += x[j + k] * h[j + k];
+        for (; j < taps_; ++j)
+            acc[0] += x[j] * h[j];
+        Put(((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7])));
+        ++next_;
+    }
+    // What no later output reaches is dropped, a large piece at a time.
+    const int64_t needed = int64_t(next_ * uint64_t(rate_) / kSampleRate) - half + 1;
+    if (needed - base_ > 65536) {
+        in_.erase(in_.begin(), in_.begin() + ptrdiff_t(needed - base_));
+        base_ = needed;
+    }
+}
+
+ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress& progress) {
     // Opened without waiting, as the WAV import does, so a named pipe cannot
     // hold the caller; only a plain file is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -83,72 +260,72 @@ ConvertedPhrase ConvertSoundFile(const std::string& path) {
         return Refuse(ConvertResult::Unreadable, sf_strerror(nullptr));
     if (info.samplerate <= 0 || info.channels <= 0)
         return Refuse(ConvertResult::Unreadable);
+    // A rate no sound file has is a damaged header; believing it would make
+    // the resampler read a whole voice memory's worth of seconds at that rate.
+    if (info.samplerate > kMaxSourceRate)
+        return Refuse(ConvertResult::Unreadable, "sample rate " + std::to_string(info.samplerate) + " Hz");
 
     ConvertedPhrase out;
     out.sourceRate = info.samplerate;
     out.sourceChannels = info.channels;
 
-    // No more is read than a whole voice memory (and a sample) needs, plus
-    // the resampler's reach, so a long file costs no more memory than a short one.
-    const double ratio = double(kSampleRate) / info.samplerate;
+    // Reading stops once a whole voice memory and a sample are converted, so
+    // a long file costs no more time or memory than one that fills the memory.
     const uint64_t keep = uint64_t(kSampleCapacity) + 1;
-    const uint64_t readLimit = uint64_t(std::ceil(double(keep) / ratio)) + uint64_t(info.samplerate);
+    PhraseResampler resampler(info.samplerate, info.channels, keep);
+    if (!resampler.Error().empty())
+        return Refuse(ConvertResult::Failed, resampler.Error());
+    // What will be read at most, for the progress.
+    const double ratio = double(kSampleRate) / info.samplerate;
+    const double expected = std::max(
+        1.0, std::min(double(std::max<sf_count_t>(info.frames, 0)), double(keep) / ratio + info.samplerate));
 
-    std::vector<float> mono;
-    std::vector<float> block(size_t(4096) * size_t(info.channels));
+    // Blocks of at most 64 Ki samples, whatever the channel count.
+    const size_t blockFrames = std::max<size_t>(1, size_t(65536) / size_t(info.channels));
+    std::vector<float> block(blockFrames * size_t(info.channels));
+    uint64_t read = 0;
+    uint64_t lastTold = 0;
     bool whole = false;
-    while (mono.size() < readLimit) {
-        const sf_count_t got = sf_readf_float(sound.file, block.data(), 4096);
+    while (!resampler.Full()) {
+        if (progress && read - lastTold >= uint64_t(info.samplerate) / 4) {
+            lastTold = read;
+            if (!progress(std::min(1.0, double(read) / expected)))
+                return Refuse(ConvertResult::Cancelled);
+        }
+        const sf_count_t got = sf_readf_float(sound.file, block.data(), sf_count_t(blockFrames));
         if (got <= 0) {
             whole = true;
             break;
         }
-        for (sf_count_t f = 0; f < got; ++f) {
-            double sum = 0;
-            for (int c = 0; c < info.channels; ++c)
-                sum += block[size_t(f) * size_t(info.channels) + size_t(c)];
-            mono.push_back(float(sum / info.channels));
+        const size_t values = size_t(got) * size_t(info.channels);
+        // A sample that is not a number (a float file's NaN or infinity)
+        // has no level to convert: the file is damaged.
+        // An absurd but finite one is bounded, so that no sum the resampler
+        // makes can overflow.
+        for (size_t i = 0; i < values; ++i) {
+            if (!std::isfinite(block[i]))
+                return Refuse(ConvertResult::Unreadable, "a sample is not a finite number");
+            block[i] = std::clamp(block[i], -kLargestSample, kLargestSample);
         }
+        read += uint64_t(got);
+        if (!resampler.Feed(block.data(), size_t(got)))
+            return Refuse(ConvertResult::Failed, resampler.Error());
     }
-    if (sf_error(sound.file) != SF_ERR_NO_ERROR && mono.empty())
+    if (sf_error(sound.file) != SF_ERR_NO_ERROR && read == 0)
         return Refuse(ConvertResult::Unreadable, sf_strerror(sound.file));
     out.sourceFrames =
-        whole ? mono.size() : std::max<uint64_t>(mono.size(), uint64_t(std::max<sf_count_t>(info.frames, 0)));
+        whole ? read : std::max<uint64_t>(read, uint64_t(std::max<sf_count_t>(info.frames, 0)));
     out.fullLength = ConvertedLength(out.sourceFrames, info.samplerate);
     if (out.fullLength == 0)
         return Refuse(ConvertResult::Empty);
-    const uint64_t length = std::min(out.fullLength, keep);
+    if (!resampler.Finish())
+        return Refuse(ConvertResult::Failed, resampler.Error());
+    if (progress && !progress(1.0))
+        return Refuse(ConvertResult::Cancelled);
 
-    std::vector<float> resampled;
-    if (info.samplerate == kSampleRate) {
-        resampled.assign(mono.begin(), mono.begin() + ptrdiff_t(std::min<uint64_t>(length, mono.size())));
-    } else {
-        resampled.resize(size_t(length) + 64);
-        SRC_DATA data{};
-        data.data_in = mono.data();
-        data.input_frames = long(mono.size());
-        data.data_out = resampled.data();
-        data.output_frames = long(resampled.size());
-        data.src_ratio = ratio;
-        data.end_of_input = 1;
-        const int err = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1);
-        if (err != 0)
-            return Refuse(ConvertResult::Failed, src_strerror(err));
-        resampled.resize(size_t(data.output_frames_gen));
-    }
     // The length is the rounded one whatever the resampler's own rounding
     // gave: a missing last sample is silence, an extra one is dropped.
-    resampled.resize(size_t(length), 0.0f);
-
-    float peak = 0;
-    for (float v : resampled)
-        peak = std::max(peak, std::fabs(v));
-    const double gain = peak > 0 ? kConvertPeak / peak : 0.0;
-    out.pcm.resize(resampled.size());
-    for (size_t i = 0; i < resampled.size(); ++i) {
-        const long v = std::lrint(resampled[i] * gain * 32767.0);
-        out.pcm[i] = int16_t(std::clamp<long>(v, -32768, 32767));
-    }
+    out.pcm = resampler.TakePcm(std::min(out.fullLength, keep));
     out.result = ConvertResult::Converted;
     return out;
 }
@@ -165,6 +342,8 @@ const char* ConvertMessage(ConvertResult result) {
         return text::kConvertEmpty;
     case ConvertResult::Failed:
         return text::kConvertFailed;
+    case ConvertResult::Cancelled:
+        return "";
     }
     return "";
 }
