@@ -5,7 +5,6 @@
 #include "configurator/abaut.h"
 #include "configurator/comportconfig.h"
 #include "configurator/core/cntfile.h"
-#include "configurator/core/modemeeprom.h"
 #include "configurator/core/settingsfile.h"
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
@@ -69,8 +68,8 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
       ownPort_(port ? nullptr : std::make_unique<gktlink::SerialPort>()), ComPort1(port ? *port : *ownPort_) {
     setObjectName(QStringLiteral("Form1"));
     InitResources();
-    // A new window starts from cleared blocks; FormCreate fills them.
-    config::ClearAll(image_);
+    // A new window starts from cleared blocks (a new document's); FormCreate
+    // fills them.
 
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -228,29 +227,15 @@ void TForm1::BuildTree() {
     TreeView1->setExpandsOnDoubleClick(false);
     TreeView1->setUniformRowHeights(true);
 
-    // Depth-first order gives every node its absolute index.
-    auto add = [this](QTreeWidgetItem* parent, const QString& caption) {
+    // The page table gives each node its caption and parent; its order (depth
+    // first) is the node's absolute index.
+    for (const config::PageInfo& page : config::kPageTable) {
+        QTreeWidgetItem* parent = page.parent < 0 ? nullptr : nodes_[size_t(page.parent)];
         auto* item = parent == nullptr ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(parent);
-        item->setText(0, caption);
+        item->setText(0, QString::fromUtf8(page.caption.data(), qsizetype(page.caption.size())));
         item->setData(0, Qt::UserRole, int(nodes_.size()));
         nodes_.push_back(item);
-        return item;
-    };
-    QTreeWidgetItem* root = add(nullptr, QStringLiteral("GSM контроллер GKT4100"));
-    QTreeWidgetItem* common = add(root, QStringLiteral("Общие параметры соединений"));
-    for (int c = 1; c <= 8; ++c)
-        add(common, QStringLiteral("Соединение %1").arg(c));
-    add(root, QStringLiteral("Часы и тестовые сообщения"));
-    add(root, QStringLiteral("Питание, индикация"));
-    add(root, QStringLiteral("Вход [ОХРАНА]"));
-    QTreeWidgetItem* inputs = add(root, QStringLiteral("Входы"));
-    for (int k = 1; k <= 8; ++k)
-        add(inputs, QStringLiteral("Вход %1").arg(k));
-    QTreeWidgetItem* outputs = add(root, QStringLiteral("Выходы"));
-    add(outputs, QStringLiteral("Реле 1"));
-    add(outputs, QStringLiteral("Реле 2"));
-    for (int j = 1; j <= 5; ++j)
-        add(outputs, QStringLiteral("Выход %1").arg(j));
+    }
 
     // Wide enough for the longest caption in the font in use, so that no
     // caption is cut; the pages get the rest of the window's width.
@@ -288,7 +273,11 @@ void TForm1::BuildPageArea() {
     setCentralWidget(central);
 
     pages_ = std::make_unique<TPages>(
-        image_, requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_);
+        document_.BoundImage(), requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_);
+    // What a page stores is a change of the document like any other.
+    pages_->SetStoreScope([this](const std::function<void()>& store) {
+        document_.Edit(config::ChangeKind::PageStore, [&](config::ConfigImage&) { store(); });
+    });
     // The services thread places presented keys by the key codes shown.
     if (auto* grid = pageArea_->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
         connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
@@ -486,7 +475,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::SetDefaultsAll() {
-    config::SetDefaultsAll(image_);
+    document_.SetDefaults();
 }
 
 int TForm1::ReadSettingsFile() {
@@ -498,11 +487,11 @@ int TForm1::WriteSettingsFile() {
 }
 
 int TForm1::LoadConfiguration(const QString& fileName) {
-    return config::LoadConfiguration(image_, LocalPath(fileName));
+    return document_.Load(LocalPath(fileName));
 }
 
 int TForm1::SaveConfiguration(const QString& fileName) {
-    return config::SaveConfiguration(image_, LocalPath(fileName));
+    return config::SaveConfiguration(document_.Image(), LocalPath(fileName));
 }
 
 void TForm1::ShowAlreadyRunning() {
@@ -704,8 +693,10 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     action->setEnabled(false);
     PauseServices();
     FormReadWriteAtion = nullptr;
+    // The connection types are cleared before the page on screen is stored,
+    // so that a connection page on screen keeps the type it shows.
     if (mode == gktlink::TransferMode::Program)
-        Modemeeprom::ClearConnectionTypes(image_.connections);
+        document_.ClearConnectionTypes();
     // The page on screen goes into the image and, for program and compare,
     // shows the image as it will be sent or compared.
     StorePage(SelectedIndex());
@@ -713,7 +704,10 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
         ShowPage(SelectedIndex());
 
     transferCancel_.Reset();
-    auto thread = std::make_unique<TReadData>(mode, image_, ComPort1, transferHoldElapsed, transferCancel_);
+    // The thread works on a copy; what it hands back is applied here, on the
+    // window's thread, once it has ended.
+    auto thread =
+        std::make_unique<TReadData>(mode, document_.Copy(), ComPort1, transferHoldElapsed, transferCancel_);
     readData_ = thread.get();
     // Both arrive from the transfer thread, queued onto this one.
     connect(readData_, &TReadData::HoldRequested, this, &TForm1::StartTransferHold);
@@ -733,10 +727,14 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     // Returns once the run has closed the dialog.
     dialog->exec();
 
-    if (mode == gktlink::TransferMode::Read)
-        ShowPage(SelectedIndex());
     thread->Abandon();
     thread->wait();
+    // A failed read hands back the copy unchanged: the document is left as
+    // it was and nothing is announced.
+    const config::ConfigImage& handed = thread->Handed().image;
+    document_.Edit(config::ChangeKind::Transfer, [&](config::ConfigImage& image) { image = handed; });
+    if (mode == gktlink::TransferMode::Read)
+        ShowPage(SelectedIndex());
     TransferFinished(mode, *thread);
     thread.reset(); // waits for the thread's end
     readData_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "configurator/core/block.h"
 #include "configurator/core/difference.h"
+#include "configurator/core/document.h"
 #include "configurator/core/pagetable.h"
 #include "configurator/mainpanelcontrol.h"
 #include "configurator/pages/pages.h"
@@ -62,7 +63,9 @@ class TForm1 : public QMainWindow {
     // The working files, opened by their bare names in the current directory.
     static constexpr const char* kWorkingFileName = "default.cnt";
 
-    config::ConfigImage& Image() { return image_; }
+    // The configuration on screen; every change goes through the document.
+    const config::ConfigImage& Image() const { return document_.Image(); }
+    config::Document& Document() { return document_; }
     PageRequests& Requests() { return requests_; }
     TPages& Pages() { return *pages_; }
 
@@ -204,7 +207,7 @@ class TForm1 : public QMainWindow {
     gui::UserDialogs& dialogs_;
     std::unique_ptr<gktlink::Port> ownPort_;
     gktlink::Port& ComPort1;
-    config::ConfigImage image_;
+    config::Document document_;
     PageRequests requests_;
     KeyTableMirror keyMirror_;
     std::unique_ptr<TPages> pages_;

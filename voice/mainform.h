@@ -9,6 +9,7 @@
 #include "gui/userdialogs.h"
 #include "link/port.h"
 #include "voice/core/voicebank.h"
+#include "voice/core/voicedocument.h"
 #include "voice/core/voicetransfer.h"
 
 #include <QMainWindow>
@@ -58,8 +59,9 @@ class TForm1 : public QMainWindow {
     TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    voice::VoiceBank& Working() { return working_; }
-    voice::VoiceBank& Receive() { return receive_; }
+    // The working set of phrases; every change goes through the document.
+    const voice::VoiceBank& Working() const { return document_.Bank(); }
+    voice::VoiceDocument& Document() { return document_; }
     const std::string& PortName() const { return portName_; }
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
@@ -139,7 +141,10 @@ class TForm1 : public QMainWindow {
     // The history: its menu item, and after a successful run a copy of what
     // was written or read (mainformhistory.cpp).
     QAction* HistoryAction();
-    void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome);
+    void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
+                       const std::vector<uint8_t>& received);
+    // What a transfer thread that has ended hands back, applied here.
+    void TransferEnded(TReadData& thread);
     // The open action's load of a chosen file.
     void OpenVoiceFile(const QString& path);
     // On the transfer thread, after the final message: the hold, then the
@@ -155,8 +160,7 @@ class TForm1 : public QMainWindow {
 
     gui::UserDialogs& dialogs_;
     gktlink::Port& ComPort1;
-    voice::VoiceBank working_;
-    voice::VoiceBank receive_;
+    voice::VoiceDocument document_;
     std::string WorkDir;
     std::string portName_ = "COM2";
     bool closed_ = false;

@@ -103,7 +103,7 @@ void TForm1::UpdatePhraseTools() {
         PlayPhrase->setText(kListen);
     }
     const int event = SelectedEvent();
-    const bool phrase = event >= 0 && working_.Slots[size_t(event)].Count > 0;
+    const bool phrase = event >= 0 && Working().Slots[size_t(event)].Count > 0;
     PlayButton->setEnabled(phrase);
     PlayPhrase->setEnabled(phrase);
     SavePhrase->setEnabled(phrase);
@@ -118,9 +118,9 @@ void TForm1::PlayPhraseExecute() {
         return;
     }
     const int event = SelectedEvent();
-    if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+    if (event < 0 || Working().Slots[size_t(event)].Count == 0)
         return;
-    switch (player_->Play(PhrasePcm(working_.Slots[size_t(event)]))) {
+    switch (player_->Play(PhrasePcm(Working().Slots[size_t(event)]))) {
     case PhrasePlayer::Start::Playing:
         PlayButton->setText(kStop);
         PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
@@ -137,7 +137,7 @@ void TForm1::PlayPhraseExecute() {
 
 void TForm1::SavePhraseExecute() {
     const int event = SelectedEvent();
-    if (event < 0 || working_.Slots[size_t(event)].Count == 0)
+    if (event < 0 || Working().Slots[size_t(event)].Count == 0)
         return;
     QString path = dialogs_.SaveFileName(this, kSaveCaption, QString(),
                                          QStringLiteral("Фрагмент %1.wav").arg(event), kWavFilter);
@@ -150,7 +150,7 @@ void TForm1::SavePhraseExecute() {
         dialogs_.Message(this, QMessageBox::Warning, kSaveCaption, Text(voice::text::kReplaceQuestion),
                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!voice::ExportPhraseWav(working_.Slots[size_t(event)], QFile::encodeName(path).toStdString()))
+    if (!voice::ExportPhraseWav(Working().Slots[size_t(event)], QFile::encodeName(path).toStdString()))
         dialogs_.Warning(this, kSaveCaption, Text(voice::text::kCannotSave));
 }
 
@@ -166,7 +166,7 @@ void TForm1::ImportConvertedExecute() {
         return;
     }
     // The length and the memory it takes, before anything is stored.
-    const uint32_t free = voice::FreeForSlot(working_, slot);
+    const uint32_t free = voice::FreeForSlot(Working(), slot);
     if (free > 0) {
         const uint32_t shown = uint32_t(std::min<uint64_t>(phrase.fullLength, voice::kSampleCapacity));
         QString question =
@@ -180,13 +180,15 @@ void TForm1::ImportConvertedExecute() {
                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     }
-    const voice::WavImport import = voice::StoreConverted(working_, slot, phrase.pcm, [this] {
-        dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+    voice::WavImport import;
+    document_.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
+        import = voice::StoreConverted(bank, slot, phrase.pcm, [this] {
+            dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
     });
-    if (import.result != voice::WavResult::Loaded)
-        dialogs_.Warning(this, Text(voice::WavCaption(import.result)),
-                         Text(voice::WavMessage(import.result)));
-    UpdateMemoryInfo();
+});
+if (import.result != voice::WavResult::Loaded)
+    dialogs_.Warning(this, Text(voice::WavCaption(import.result)), Text(voice::WavMessage(import.result)));
+UpdateMemoryInfo();
 }
 
 } // namespace vokalo

@@ -49,8 +49,14 @@ QWidget* TPages::PanelFor(int index) const {
 }
 
 void TPages::StorePage(int index) {
-    if (pages::PageKind* kind = KindFor(index))
-        kind->Store(config::PageAt(index)->record);
+    pages::PageKind* kind = KindFor(index);
+    if (kind == nullptr)
+        return;
+    const int record = config::PageAt(index)->record;
+    if (storeScope_)
+        storeScope_([&] { kind->Store(record); });
+    else
+        kind->Store(record);
 }
 
 void TPages::ShowPage(int index) {

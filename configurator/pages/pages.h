@@ -90,6 +90,11 @@ class TPages : public QObject {
     // 22 and every index outside 0 to 29 do nothing.
     void StorePage(int index);
     void ShowPage(int index);
+    // Every store runs inside scope (the window's document edit, which then
+    // tells what the store changed); without one a store writes the image
+    // directly.
+    using StoreScope = std::function<void(const std::function<void()>& store)>;
+    void SetStoreScope(StoreScope scope) { storeScope_ = std::move(scope); }
 
     // Key table headers, row numbers and column widths (before page 12 is shown).
     void PrepareKeyTable();
@@ -157,6 +162,7 @@ class TPages : public QObject {
 
     gui::UserDialogs& dialogs_;
     QWidget* pageArea_;
+    StoreScope storeScope_;
     std::unique_ptr<pages::PageContext> context_;
     // By panel (config::PagePanel); the picture panels have none.
     std::array<std::unique_ptr<pages::PageKind>, 10> kinds_;

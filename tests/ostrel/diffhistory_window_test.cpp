@@ -218,7 +218,9 @@ void DiffHistoryWindowTest::historyOpensACopyAsTheWorkingConfiguration() {
     form.Action("ReadConf")->trigger();
     const std::string readBytes = config::CntFileBytes(form.Image());
 
-    config::Set(form.Image().connections, FieldId::DialCount, 0, 4);
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.connections, FieldId::DialCount, 0, 4);
+    });
     QVERIFY(config::CntFileBytes(form.Image()) != readBytes);
 
     int rows = -1;

@@ -254,6 +254,14 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
     }
     QCOMPARE(seen, captions);
     QCOMPARE(seenLevels, levels);
+    // The tree is the page table's: each node has its table index and the
+    // table's parent.
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index) {
+        QCOMPARE((*it)->data(0, Qt::UserRole).toInt(), index);
+        const int parent = (*it)->parent() ? (*it)->parent()->data(0, Qt::UserRole).toInt() : -1;
+        QCOMPARE(parent, int(config::kPageTable[size_t(index)].parent));
+    }
     QCOMPARE(form->SelectedIndex(), -1);
     QCOMPARE(form->ShownPage(), -1);
 
@@ -458,7 +466,7 @@ void OstrelWindowTest::fileOpen() {
 
 void OstrelWindowTest::fileSave() {
     auto form = NewForm();
-    form->Image() = OddImage();
+    form->Document().Replace(OddImage(), config::ChangeKind::Open);
     const QString name = Path("out.cnt");
 
     // Cancelled: nothing written; the dialog was offered the file in use.
@@ -474,7 +482,7 @@ void OstrelWindowTest::fileSave() {
     QCOMPARE(form->StatusPanelText(0), name);
 
     // Over an existing file: the question; No leaves the file as it was.
-    form->Image() = FactoryImage();
+    form->Document().Replace(FactoryImage(), config::ChangeKind::Open);
     form->dialogs.fileAnswers << name;
     form->dialogs.buttonAnswers << QMessageBox::No;
     form->findChild<QAction*>("FileSave1")->trigger();
@@ -770,7 +778,7 @@ void OstrelWindowTest::fileActionsStoreOrRefillPageShown() {
 
 void OstrelWindowTest::terminationSignalDismissesDialogAndCloses() {
     auto form = NewForm();
-    form->Image() = OddImage();
+    form->Document().Replace(OddImage(), config::ChangeKind::Open);
     form->show();
     gui::TermSignals termSignals(form.get());
     // The signal arrives while a modal dialog runs its own loop.

@@ -198,6 +198,7 @@ class TransferWindowTest : public QObject {
     void programWritesTheImageAndClearsConnectionTypes();
     void readReplacesTheImageAndShowsThePage();
     void failedReadLeavesTheImage();
+    void transferResultIsAppliedOnTheWindowThread();
     void compareIgnoresTheControllerOwnedByte();
     void portClosedSendsNothing();
     void refusedIdentifierIsShownInThePanel();
@@ -325,8 +326,10 @@ void TransferWindowTest::transfers() {
 
 void TransferWindowTest::programWritesTheImageAndClearsConnectionTypes() {
     TestForm form;
-    SetAllConnectionTypes(form.Image());
-    config::Set(form.Image().settings, config::FieldId::ControllerOwnedByte, 0x55);
+    form.Document().Edit(config::ChangeKind::PageStore, SetAllConnectionTypes);
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.settings, config::FieldId::ControllerOwnedByte, 0x55);
+    });
     RunAction(form, "Programm");
     QVERIFY(!AnyConnectionType(form.Image()));
     QCOMPARE(config::Get(form.Image().settings, config::FieldId::ControllerOwnedByte), 0u);
@@ -365,9 +368,40 @@ void TransferWindowTest::failedReadLeavesTheImage() {
     QCOMPARE(phone->text(), phoneBefore);
 }
 
+// The run works on a copy: the document changes only after it, on the
+// window's thread, and a read that fails changes nothing and tells nothing.
+void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
+    TestForm form;
+    form.SelectIndex(2);
+    QList<QThread*> threads;
+    QList<config::ChangeKind> kinds;
+    form.Document().Listen([&](const config::DocumentChange& change) {
+        threads << QThread::currentThread();
+        kinds << change.kind;
+    });
+    const config::ConfigImage before = form.Image();
+    Load(form.controller, OddImage());
+    // Mid-run (at every status text) the document is still what it was.
+    bool sameDuringRun = true;
+    auto watch = [&](const QString&) { sameDuringRun = sameDuringRun && form.Image() == before; };
+    form.controller.faults.failChunk = 5;
+    RunAction(form, "ReadConf", watch);
+    QVERIFY(kinds.isEmpty());
+    QVERIFY(SameImage(form.Image(), before));
+
+    form.controller.faults.failChunk = 0;
+    RunAction(form, "ReadConf", watch);
+    QVERIFY(sameDuringRun);
+    QCOMPARE(kinds, QList<config::ChangeKind>{config::ChangeKind::Transfer});
+    QCOMPARE(threads, QList<QThread*>{form.thread()});
+    QVERIFY(SameImage(form.Image(), OddImage()));
+}
+
 void TransferWindowTest::compareIgnoresTheControllerOwnedByte() {
     TestForm form;
-    config::Set(form.Image().settings, config::FieldId::ControllerOwnedByte, 0x33);
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.settings, config::FieldId::ControllerOwnedByte, 0x33);
+    });
     Load(form.controller, form.Image());
     form.controller.memory1[gktsim::Controller::kOwnedByte] = 0x77;
     const Shown shown = RunAction(form, "CompareConf");
@@ -381,7 +415,7 @@ void TransferWindowTest::portClosedSendsNothing() {
     for (const char* action : {"Programm", "ReadConf", "CompareConf"}) {
         TestForm form(OpenError::NoSuchPort);
         QCOMPARE(form.StatusPanelText(1), QStringLiteral("NC"));
-        SetAllConnectionTypes(form.Image());
+        form.Document().Edit(config::ChangeKind::PageStore, SetAllConnectionTypes);
         const config::ConfigImage before = form.Image();
         const Shown shown = RunAction(form, action);
         QCOMPARE(shown.texts, QStringList{QStringLiteral("Указанный COM порт не найден")});

@@ -36,6 +36,11 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t samples) {
         bank.AddSample(uint8_t(slot), int16_t(9000 * std::sin(i * 0.07) + 3000 * std::sin(i * 0.9)));
 }
 
+// The same through the window's document, as the window's own edits go.
+void Fill(voice::VoiceDocument& document, int slot, uint32_t samples) {
+    document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, samples); });
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -117,7 +122,7 @@ void PhraseToolsTest::listenFollowsTheSlotAndTellsOfNoDevice() {
     QVERIFY(!Action(*form, "PlayPhrase")->isEnabled());
     QVERIFY(!Action(*form, "SavePhrase")->isEnabled());
     QVERIFY(Action(*form, "ImportConverted")->isEnabled());
-    Fill(form->Working(), 0, 4000);
+    Fill(form->Document(), 0, 4000);
     form->UpdateMemoryInfo();
     QVERIFY(play->isEnabled());
     QVERIFY(Action(*form, "SavePhrase")->isEnabled());
@@ -150,7 +155,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
         QSKIP("no sound output on this machine (the no-device path is tested above)");
     auto form = NewForm();
     form->show();
-    Fill(form->Working(), 0, 16000);
+    Fill(form->Document(), 0, 16000);
     form->UpdateMemoryInfo();
     QPushButton* play = PlayButton(*form);
     play->click();
@@ -168,7 +173,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
     QCOMPARE(play->text(), QStringLiteral("Прослушать"));
 
     // A short phrase plays to its end and the button reads as before.
-    Fill(form->Working(), 3, 800);
+    Fill(form->Document(), 3, 800);
     form->UpdateMemoryInfo();
     play->click();
     QCOMPARE(play->text(), QStringLiteral("Стоп"));
@@ -177,7 +182,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
     QVERIFY(dialogs_.messages.isEmpty());
 
     // The window goes while a phrase plays: the output is let go first.
-    Fill(form->Working(), 3, 80000);
+    Fill(form->Document(), 3, 80000);
     form->UpdateMemoryInfo();
     play->click();
     QVERIFY(form->Player().Playing());
@@ -186,7 +191,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
 
 void PhraseToolsTest::savePhraseWritesTheExportedWav() {
     auto form = NewForm();
-    Fill(form->Working(), 5, 12345);
+    Fill(form->Document(), 5, 12345);
     form->SelectEvent(5);
     const QString path = Work(QStringLiteral("phrase5"));
     dialogs_.fileAnswers << path;
@@ -226,7 +231,7 @@ void PhraseToolsTest::convertingImportAsksThenStores() {
                                 {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 66150, 440, 0.4}));
     auto form = NewForm();
     form->SelectEvent(4);
-    Fill(form->Working(), 4, 100);
+    Fill(form->Document(), 4, 100);
     form->UpdateMemoryInfo();
     const std::vector<uint8_t> before = form->Working().Slots[4].Data;
 
@@ -268,7 +273,7 @@ void PhraseToolsTest::convertingImportRefusesAndKeepsTheBank() {
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write("this is no sound at all\n") > 0);
     f.close();
     auto form = NewForm();
-    Fill(form->Working(), 0, 777);
+    Fill(form->Document(), 0, 777);
     form->UpdateMemoryInfo();
     const std::vector<uint8_t> before = form->Working().Slots[0].Data;
     const struct {
@@ -297,7 +302,7 @@ void PhraseToolsTest::convertingImportCutsToFreeMemory() {
     QVERIFY(soundfixture::Write(QFile::encodeName(wav).toStdString(),
                                 {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 32000, 300, 0.5}));
     auto form = NewForm();
-    Fill(form->Working(), 0, voice::kSampleCapacity - 10000);
+    Fill(form->Document(), 0, voice::kSampleCapacity - 10000);
     form->SelectEvent(1);
     dialogs_.fileAnswers << wav;
     dialogs_.buttonAnswers << QMessageBox::Yes;
