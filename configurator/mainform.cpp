@@ -328,7 +328,7 @@ void TForm1::FormCreate() {
     ShowPortState();
     // An adapter pulled out shows "NC" and is opened again when it is back.
     auto* watch = new gui::PortWatch(
-        ComPort1, [this] { return closed_ || TransferRunning() || portSetupActive; }, this);
+        ComPort1, [this] { return closed_; }, this, gui::PortWatch::kIntervalMs, &portLease_);
     connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortState);
 }
 
@@ -345,7 +345,7 @@ void TForm1::StartServicesThread() {
     if (MainPanelControl != nullptr || closed_)
         return;
     MainPanelControl = std::make_unique<TMainPanelControl>(
-        ServicesInputs{ComPort1, selectedIndexMirror, portSetupActive, requests_, keyMirror_});
+        ServicesInputs{ComPort1, selectedIndexMirror, portLease_, requests_, keyMirror_});
     TMainPanelControl* t = MainPanelControl.get();
     constexpr auto queued = Qt::QueuedConnection;
     connect(t, &TMainPanelControl::StatePanel, this, &TForm1::ServicesStatePanel, queued);
@@ -365,13 +365,11 @@ void TForm1::StopServicesThread() {
 }
 
 void TForm1::PauseServices() {
-    if (MainPanelControl != nullptr)
-        MainPanelControl->Pause();
+    portLease_.Acquire(gktlink::PortLease::Holder::Transfer);
 }
 
 void TForm1::ResumeServices() {
-    if (MainPanelControl != nullptr)
-        MainPanelControl->Resume();
+    portLease_.Release();
 }
 
 void TForm1::ServicesStatePanel(const QString& text) {
@@ -664,15 +662,13 @@ void TForm1::AbautExecute() {
 }
 
 void TForm1::ComPortConfigExecute() {
-    // The services thread keeps off the port while the dialog is open.
-    portSetupActive = true;
-    {
-        TFormCOMPortConfig dialog(
-            ComPort1, portName_, dialogs_, [this] { ShowPortState(); }, this);
-        FormCOMPortConfig = &dialog;
-        dialog.exec();
-    }
-    portSetupActive = false;
+    // The dialog holds the port while it is open: the services thread and
+    // the port watch keep off it.
+    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::PortSetup);
+    TFormCOMPortConfig dialog(
+        ComPort1, portName_, dialogs_, [this] { ShowPortState(); }, this);
+    FormCOMPortConfig = &dialog;
+    dialog.exec();
 }
 
 void TForm1::ProgrammExecute() {

@@ -358,7 +358,7 @@ void TForm1::FormCreate() {
     ShowPortPanel();
     // An adapter pulled out shows "NC" and is opened again when it is back.
     auto* watch = new gui::PortWatch(
-        ComPort1, [this] { return closed_ || transfer_ != nullptr; }, this);
+        ComPort1, [this] { return closed_; }, this, gui::PortWatch::kIntervalMs, &portLease_);
     connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortPanel);
     // The port's error is told once the window is up and the program can be
     // closed by a signal or another start's request while the box is open.
@@ -504,6 +504,8 @@ void TForm1::AbautExecute() {
 }
 
 void TForm1::ComPortConfigExecute() {
+    // The dialog holds the port while it is open: the port watch keeps off it.
+    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::PortSetup);
     TFormCOMPortSetup dialog(*this);
     dialog.exec();
 }
@@ -559,7 +561,9 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     // The dialog exists before the thread starts, so its first status text
     // always has a place to go.
     FormReadWriteAtion = d;
-    // The thread works on a copy of the image and hands back what it read.
+    // The run holds the port; the thread works on a copy of the image and
+    // hands back what it read.
+    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::Transfer);
     TReadData thread(mode, ComPort1, status, Working().Image, controls, [this, d] { EndTransferRun(d); });
     transfer_ = &thread;
     transferControls_ = &controls;

@@ -8,6 +8,7 @@
 #include "gui/statuspanels.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
+#include "link/portlease.h"
 #include "voice/core/voicebank.h"
 #include "voice/core/voicedocument.h"
 #include "voice/core/voicetransfer.h"
@@ -63,6 +64,9 @@ class TForm1 : public QMainWindow {
     const voice::VoiceBank& Working() const { return document_.Bank(); }
     voice::VoiceDocument& Document() { return document_; }
     const std::string& PortName() const { return portName_; }
+    // The right to use the port: a transfer, the COM port dialog and the
+    // port watch each take it in turn.
+    gktlink::PortLease& Lease() { return portLease_; }
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
     int SelectedEvent() const;
@@ -160,6 +164,7 @@ class TForm1 : public QMainWindow {
 
     gui::UserDialogs& dialogs_;
     gktlink::Port& ComPort1;
+    gktlink::PortLease portLease_;
     voice::VoiceDocument document_;
     std::string WorkDir;
     std::string portName_ = "COM2";

@@ -44,7 +44,8 @@ void Document::Announce(ChangeKind kind, std::vector<BlockChange> blocks) {
     // A listener may add or remove listeners; those added now hear the next change.
     const auto listeners = listeners_;
     for (const auto& [id, listener] : listeners)
-        if (std::any_of(listeners_.begin(), listeners_.end(), [id = id](const auto& e) { return e.first == id; }))
+        if (std::any_of(listeners_.begin(), listeners_.end(),
+                        [id = id](const auto& e) { return e.first == id; }))
             listener(change);
 }
 

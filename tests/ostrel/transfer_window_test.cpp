@@ -556,7 +556,7 @@ void TransferWindowTest::comPortDialog() {
     QTimer::singleShot(0, &form, [&] {
         ostrel::TFormCOMPortConfig* dialog = ostrel::FormCOMPortConfig;
         QVERIFY(dialog != nullptr);
-        setupActive = form.portSetupActive;
+        setupActive = form.Lease().HeldBy() == gktlink::PortLease::Holder::PortSetup;
         auto* list = dialog->findChild<gui::ComPortComboBox*>(QStringLiteral("ComComboBox1"));
         listedInUse = list->SelectedPort() == QStringLiteral("COM2");
         list->setEditText(choice);
@@ -573,7 +573,7 @@ void TransferWindowTest::comPortDialog() {
     QVERIFY(setupActive);
     QVERIFY(listedInUse);
     QVERIFY(stayedAfterFailure);
-    QVERIFY(!form.portSetupActive);
+    QCOMPARE(form.Lease().HeldBy(), gktlink::PortLease::Holder::None);
     QVERIFY(ostrel::FormCOMPortConfig == nullptr);
     QCOMPARE(form.port.opens - opensBefore, opens);
     QCOMPARE(form.StatusPanelText(1), panel);

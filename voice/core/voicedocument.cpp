@@ -44,7 +44,8 @@ void VoiceDocument::Announce(VoiceChangeKind kind, std::vector<int> events) {
     // A listener may add or remove listeners; those added now hear the next change.
     const auto listeners = listeners_;
     for (const auto& [id, listener] : listeners)
-        if (std::any_of(listeners_.begin(), listeners_.end(), [id = id](const auto& e) { return e.first == id; }))
+        if (std::any_of(listeners_.begin(), listeners_.end(),
+                        [id = id](const auto& e) { return e.first == id; }))
             listener(change);
 }
 
