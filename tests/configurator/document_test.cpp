@@ -55,7 +55,8 @@ TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
         std::vector<config::BlockChange> expected; // empty: every block of Factory() vs cleared
     };
     const std::vector<Case> cases = {
-        {"page store", ChangeKind::PageStore,
+        {"page store",
+         ChangeKind::PageStore,
          [](Document& d) {
              d.Edit(ChangeKind::PageStore,
                     [](ConfigImage& i) { config::Set(i.connections, FieldId::DialCount, 3, 2); });
@@ -64,7 +65,8 @@ TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
         {"defaults", ChangeKind::Defaults, [](Document& d) { d.SetDefaults(); }, {}},
         {"open", ChangeKind::Open, [&](Document& d) { ASSERT_EQ(d.Load(path), config::kCntOk); }, {}},
         {"transfer", ChangeKind::Transfer, [&](Document& d) { d.Replace(odd, ChangeKind::Transfer); }, {}},
-        {"take values", ChangeKind::TakeValues,
+        {"take values",
+         ChangeKind::TakeValues,
          [&](Document& d) {
              d.Edit(ChangeKind::TakeValues, [&](ConfigImage& i) {
                  for (const config::Difference& row : config::Differences(i, odd))
@@ -72,8 +74,10 @@ TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
              });
          },
          {}},
-        {"connection types cleared", ChangeKind::ConnectionTypesCleared,
-         [](Document& d) { d.ClearConnectionTypes(); }, {}},
+        {"connection types cleared",
+         ChangeKind::ConnectionTypesCleared,
+         [](Document& d) { d.ClearConnectionTypes(); },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

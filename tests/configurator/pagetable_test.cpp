@@ -36,8 +36,9 @@ TEST(PageTable, RecordPagesAreNumberedUnderTheirParent) {
         int count;
         const char* firstCaption;
     };
-    for (const Kind& k : {Kind{config::PagePanel::Connection, 8, "Соединение 1"},
-                          Kind{config::PagePanel::Input, 8, "Вход 1"}, Kind{config::PagePanel::Output, 7, "Реле 1"}}) {
+    for (const Kind& k :
+         {Kind{config::PagePanel::Connection, 8, "Соединение 1"}, Kind{config::PagePanel::Input, 8, "Вход 1"},
+          Kind{config::PagePanel::Output, 7, "Реле 1"}}) {
         const int first = config::FirstIndexOf(k.panel);
         EXPECT_EQ(kPageTable[size_t(first)].caption, k.firstCaption);
         for (int r = 0; r < k.count; ++r) {

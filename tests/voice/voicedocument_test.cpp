@@ -44,15 +44,20 @@ TEST(VoiceDocument, EveryKindOfChangeIsAnnouncedWithItsEvents) {
         std::vector<int> events;
     };
     const std::vector<Case> cases = {
-        {"import", [](VoiceDocument& d) { d.Edit(VoiceChangeKind::Import, [](VoiceBank& b) { Fill(b, 4, 800); }); },
-         VoiceChangeKind::Import, {4}},
+        {"import",
+         [](VoiceDocument& d) { d.Edit(VoiceChangeKind::Import, [](VoiceBank& b) { Fill(b, 4, 800); }); },
+         VoiceChangeKind::Import,
+         {4}},
         {"delete",
          [](VoiceDocument& d) { d.Edit(VoiceChangeKind::Delete, [](VoiceBank& b) { b.ClearSlot(1); }); },
-         VoiceChangeKind::Delete, {1}},
+         VoiceChangeKind::Delete,
+         {1}},
         {"clear", [](VoiceDocument& d) { d.Clear(); }, VoiceChangeKind::Clear, {1}},
         {"open", [&](VoiceDocument& d) { ASSERT_EQ(d.Load(path), 0); }, VoiceChangeKind::Open, {1, 2, 7}},
-        {"transfer", [&](VoiceDocument& d) { d.ApplyImage(image, VoiceChangeKind::Transfer); },
-         VoiceChangeKind::Transfer, {1, 2, 7}},
+        {"transfer",
+         [&](VoiceDocument& d) { d.ApplyImage(image, VoiceChangeKind::Transfer); },
+         VoiceChangeKind::Transfer,
+         {1, 2, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
