@@ -272,15 +272,20 @@ void TForm1::BuildPageArea() {
     row->addWidget(pageArea_, 1);
     setCentralWidget(central);
 
+    // A page is built when it is first needed, so that the window comes up
+    // as fast as a bare one.
     pages_ = std::make_unique<TPages>(
-        document_.BoundImage(), requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_);
+        document_.BoundImage(), requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_,
+        TPages::Building::WhenNeeded);
     // What a page stores is a change of the document like any other.
     pages_->SetStoreScope([this](const std::function<void()>& store) {
         document_.Edit(config::ChangeKind::PageStore, [&](config::ConfigImage&) { store(); });
     });
     // The services thread places presented keys by the key codes shown.
-    if (auto* grid = pageArea_->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
-        connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
+    pages_->SetOnBuilt([this](QWidget* panel) {
+        if (auto* grid = panel->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
+            connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
+    });
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
                                     QStringLiteral(":/relays.svg"), pageArea_);
@@ -293,15 +298,13 @@ void TForm1::BuildPageArea() {
     Panel10->setObjectName(QStringLiteral("Panel10"));
 
     // One panel at a time fills the page area; the one brought forward last is
-    // shown. Several tree indexes share a panel.
+    // shown. Several tree indexes share a panel; a page's panel joins when
+    // it is first brought forward.
     pageStack_ = new QStackedLayout(pageArea_);
     pageStack_->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < kPageCount; ++i) {
-        QWidget* panel = PanelFor(i);
-        if (panel != nullptr && pageStack_->indexOf(panel) < 0)
-            pageStack_->addWidget(panel);
-    }
-    BringToFront(PanelFor(config::FirstIndexOf(config::PagePanel::ControllerPicture)));
+    for (QWidget* picture : {Panel10, Panel7, Panel8})
+        pageStack_->addWidget(picture);
+    BringToFront(Panel10);
 }
 
 void TForm1::BuildStatusBar() {

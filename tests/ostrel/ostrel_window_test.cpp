@@ -15,6 +15,7 @@
 #include "gui/termsignals.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/configimages.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QCheckBox>
@@ -71,24 +72,8 @@ class TestForm : public DialogsHolder, public ostrel::TForm1 {
     void StartServicesThread() override { ++servicesStarted; }
 };
 
-config::ConfigImage FactoryImage() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
-
-// A recognisable image that differs from the factory one in every block.
-config::ConfigImage OddImage() {
-    config::ConfigImage image = FactoryImage();
-    for (size_t i = 0; i < config::kBlockSize; i += 7) {
-        image.settings[i] ^= 0x5A;
-        image.names[i] ^= 0x21;
-        image.connections[i] ^= 0x33;
-        image.keys[i] ^= 0x44;
-    }
-    return image;
-}
+using testsupport::FactoryImage;
+using testsupport::OddImage;
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);

@@ -14,6 +14,7 @@
 #include "gui/translations.h"
 #include "link/port.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/configimages.h"
 #include "tests/support/controllerimage.h"
 #include "tests/support/scripteddialogs.h"
 
@@ -78,25 +79,8 @@ class TestForm : public Holder, public ostrel::TForm1 {
     void StartServicesThread() override {}
 };
 
-config::ConfigImage FactoryImage() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
-
-// Differs from the factory image in every block.
-config::ConfigImage OddImage() {
-    config::ConfigImage image = FactoryImage();
-    for (size_t i = 0; i < config::kBlockSize; i += 7) {
-        image.settings[i] ^= 0x5A;
-        image.names[i] ^= 0x21;
-        image.connections[i] ^= 0x33;
-        image.keys[i] ^= 0x44;
-    }
-    Modemeeprom::SetPhone(image.connections, 0, "+79161234567");
-    return image;
-}
+using testsupport::FactoryImage;
+using testsupport::OddImage;
 
 using testsupport::Load;
 using testsupport::SameImage;
