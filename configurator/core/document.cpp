@@ -12,13 +12,11 @@ Document::Document() {
 }
 
 int Document::Listen(Listener listener) {
-    const int id = nextId_++;
-    listeners_.emplace_back(id, std::move(listener));
-    return id;
+    return listeners_.Add(std::move(listener));
 }
 
 void Document::Unlisten(int id) {
-    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+    listeners_.Remove(id);
 }
 
 std::vector<BlockChange> Document::Compare(const ConfigImage& before, const ConfigImage& after) {
@@ -40,13 +38,7 @@ std::vector<BlockChange> Document::Compare(const ConfigImage& before, const Conf
 }
 
 void Document::Announce(ChangeKind kind, std::vector<BlockChange> blocks) {
-    const DocumentChange change{kind, std::move(blocks)};
-    // A listener may add or remove listeners; those added now hear the next change.
-    const auto listeners = listeners_;
-    for (const auto& [id, listener] : listeners)
-        if (std::any_of(listeners_.begin(), listeners_.end(),
-                        [id = id](const auto& e) { return e.first == id; }))
-            listener(change);
+    listeners_.Tell(DocumentChange{kind, std::move(blocks)});
 }
 
 void Document::Replace(const ConfigImage& image, ChangeKind kind) {

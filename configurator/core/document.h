@@ -10,6 +10,7 @@
 // Worker threads never see the document: they get a copy (Copy) and hand
 // back a value, which the window's thread applies (Replace).
 
+#include "common/listeners.h"
 #include "configurator/core/block.h"
 
 #include <functional>
@@ -85,8 +86,7 @@ class Document {
     void Announce(ChangeKind kind, std::vector<BlockChange> blocks);
 
     ConfigImage image_;
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextId_ = 1;
+    common::Listeners<DocumentChange> listeners_;
 };
 
 } // namespace config

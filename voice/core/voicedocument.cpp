@@ -7,13 +7,11 @@
 namespace voice {
 
 int VoiceDocument::Listen(Listener listener) {
-    const int id = nextId_++;
-    listeners_.emplace_back(id, std::move(listener));
-    return id;
+    return listeners_.Add(std::move(listener));
 }
 
 void VoiceDocument::Unlisten(int id) {
-    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+    listeners_.Remove(id);
 }
 
 VoiceDocument::Snapshot VoiceDocument::Take() const {
@@ -40,13 +38,7 @@ std::vector<int> VoiceDocument::ChangedSince(const Snapshot& before) const {
 }
 
 void VoiceDocument::Announce(VoiceChangeKind kind, std::vector<int> events) {
-    const VoiceChange change{kind, std::move(events)};
-    // A listener may add or remove listeners; those added now hear the next change.
-    const auto listeners = listeners_;
-    for (const auto& [id, listener] : listeners)
-        if (std::any_of(listeners_.begin(), listeners_.end(),
-                        [id = id](const auto& e) { return e.first == id; }))
-            listener(change);
+    listeners_.Tell(VoiceChange{kind, std::move(events)});
 }
 
 void VoiceDocument::Edit(VoiceChangeKind kind, const std::function<void(VoiceBank&)>& change) {

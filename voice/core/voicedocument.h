@@ -10,6 +10,7 @@
 // (Image after BuildImage) and hands back the image it read, which the
 // window's thread applies (ApplyImage).
 
+#include "common/listeners.h"
 #include "voice/core/voicebank.h"
 
 #include <functional>
@@ -66,8 +67,7 @@ class VoiceDocument {
     void Announce(VoiceChangeKind kind, std::vector<int> events);
 
     VoiceBank bank_;
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextId_ = 1;
+    common::Listeners<VoiceChange> listeners_;
 };
 
 } // namespace voice
