@@ -25,6 +25,11 @@ constexpr const char* kVoiceExt = ".vce";
 constexpr size_t kMaxCopy = 4u << 20;
 // Encoded firmware identifiers and ports are cut here, so a name always fits.
 constexpr size_t kMaxField = 80;
+// How far a copy's date may lie ahead of the clock (a clock set back, time
+// zones set wrong) and still be taken as written.
+constexpr int64_t kFutureSlack = 24 * 60 * 60;
+// Names tried for copies made in the same microsecond.
+constexpr int kMaxSameName = 1000;
 
 const char* Ext(Kind kind) {
     return kind == Kind::Voice ? kVoiceExt : kConfigurationExt;
@@ -87,7 +92,36 @@ bool MakeDirs(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// "20261212T214700.123456Z_read_QN.01.03_%2Fdev%2Fpts%2F3.cnt"
+// n decimal digits at text[pos]; -1 when any is not a digit.
+int Digits(std::string_view text, size_t pos, size_t n) {
+    if (pos + n > text.size())
+        return -1;
+    int v = 0;
+    for (size_t i = pos; i < pos + n; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        v = v * 10 + (text[i] - '0');
+    }
+    return v;
+}
+
+bool LeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+int64_t NowSeconds() {
+    return int64_t(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+// "20261212T214700.123456Z_read_QN.01.03_%2Fdev%2Fpts%2F3.cnt". Only a name
+// of exactly this shape and a date that exists is a copy.
 std::optional<Entry> Parse(const std::string& dir, const std::string& name) {
     Entry e;
     if (EndsWith(name, kConfigurationExt))
@@ -98,12 +132,18 @@ std::optional<Entry> Parse(const std::string& dir, const std::string& name) {
         return std::nullopt;
     const std::string stem = name.substr(0, name.size() - 4);
     std::tm tm{};
-    int micros = 0;
-    char z = 0;
-    int used = 0;
-    if (std::sscanf(stem.c_str(), "%4d%2d%2dT%2d%2d%2d.%6d%c%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &micros, &z, &used) != 8 ||
-        z != 'Z' || size_t(used) >= stem.size() || stem[size_t(used)] != '_')
+    tm.tm_year = Digits(stem, 0, 4);
+    tm.tm_mon = Digits(stem, 4, 2);
+    tm.tm_mday = Digits(stem, 6, 2);
+    tm.tm_hour = Digits(stem, 9, 2);
+    tm.tm_min = Digits(stem, 11, 2);
+    tm.tm_sec = Digits(stem, 13, 2);
+    const int micros = Digits(stem, 16, 6);
+    constexpr size_t used = 23; // up to and with the 'Z'
+    if (stem.size() <= used || stem[8] != 'T' || stem[15] != '.' || stem[22] != 'Z' || stem[used] != '_' ||
+        tm.tm_year < 1970 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 ||
+        tm.tm_mday > DaysInMonth(tm.tm_year, tm.tm_mon) || tm.tm_hour < 0 || tm.tm_hour > 23 ||
+        tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 59 || micros < 0)
         return std::nullopt;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
@@ -112,7 +152,7 @@ std::optional<Entry> Parse(const std::string& dir, const std::string& name) {
     // The rest: operation_firmware_port, and "_N" when the name was taken
     // twice in the same microsecond ('_' never occurs inside a field).
     std::vector<std::string> parts;
-    size_t start = size_t(used) + 1;
+    size_t start = used + 1;
     for (int i = 0; i < 2; ++i) {
         const size_t sep = stem.find('_', start);
         if (sep == std::string::npos)
@@ -138,6 +178,13 @@ std::optional<Entry> Parse(const std::string& dir, const std::string& name) {
     if (::stat(e.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     e.size = uint64_t(st.st_size);
+    // A name dated later than tomorrow was not given by a clock that runs
+    // now: such a copy is placed by when it was written, so that it can
+    // neither hide the copies made after it nor escape pruning.
+    if (e.time > NowSeconds() + kFutureSlack) {
+        e.time = int64_t(st.st_mtim.tv_sec);
+        e.micros = int(st.st_mtim.tv_nsec / 1000);
+    }
     return e;
 }
 
@@ -222,7 +269,7 @@ bool Record(Kind kind, Operation operation, std::string_view firmware, std::stri
     };
     const std::string dir = Dir(dirIn);
     if (dir.empty())
-        return fail("no home folder for the history");
+        return fail("нет домашней папки для истории");
     if (!MakeDirs(dir))
         return fail(dir + ": " + std::strerror(errno));
 
@@ -255,14 +302,37 @@ bool Record(Kind kind, Operation operation, std::string_view firmware, std::stri
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(us));
     const std::string base = dir + "/" + stamp + "_" + std::string(OperationWord(operation)) + "_" +
                              Encode(firmware) + "_" + Encode(port);
+    // Another program may have taken the name in the same microsecond; a name
+    // taken is never written over.
     std::string path = base + Ext(kind);
-    // Another program may have taken the name in the same microsecond.
-    for (int n = 2; ::access(path.c_str(), F_OK) == 0 && n < 100; ++n)
+    for (int n = 2;; ++n) {
+        errno = 0;
+        if (savefile::WriteNew(path, bytes, 0444))
+            break;
+        if (errno != EEXIST || n > kMaxSameName)
+            return fail(path + ": невозможно записать");
         path = base + "_" + std::to_string(n) + Ext(kind);
-    if (!savefile::WriteWhole(path, bytes))
-        return fail(path + ": cannot be written");
+    }
     Prune(kind, limits, dir);
     return true;
+}
+
+bool InDirectory(const std::string& path, const std::string& dirIn) {
+    const std::string dir = Dir(dirIn);
+    if (dir.empty() || path.empty())
+        return false;
+    auto real = [](const std::string& p) {
+        std::string out;
+        if (char* r = ::realpath(p.c_str(), nullptr)) {
+            out = r;
+            std::free(r);
+        }
+        return out;
+    };
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string a = real(folder), b = real(dir);
+    return !a.empty() && a == b;
 }
 
 std::string_view OperationText(Operation operation) {
@@ -287,6 +357,29 @@ std::string_view OperationWord(Operation operation) {
         return "compare";
     }
     return {};
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls are U+0080..U+009F: 0xC2 0x80..0x9F in UTF-8.
+        const bool c1 =
+            c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F || c1) {
+            char buf[16];
+            if (c1)
+                std::snprintf(buf, sizeof buf, "\\x%02X\\x%02X", c, static_cast<unsigned char>(text[++i]));
+            else
+                std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
 
 std::string TimeText(const Entry& entry) {

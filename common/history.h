@@ -8,6 +8,11 @@
 //
 //   20261212T214700.123456Z_read_QN.01.03_%2Fdev%2Fpts%2F3.cnt
 //
+// Only names of exactly this shape with a date that exists are copies; a
+// copy dated more than a day ahead of the clock is placed by the time it was
+// written instead. Copies are written read-only and a name taken is never
+// written over: a copy is a record of what went to or came from a controller.
+//
 // A copy identical to the newest one of its kind is not stored again; the
 // newest copies are kept within the limits (a count for the small
 // configurations, a size for the large voice sets). Writing the history is
@@ -65,10 +70,17 @@ void Prune(Kind kind, const Limits& limits, const std::string& dir = {});
 // Total size of the copies of a kind.
 uint64_t TotalSize(Kind kind, const std::string& dir = {});
 
+// True when path names a file in the history folder (through any symbolic
+// links): the programs never save there.
+bool InDirectory(const std::string& path, const std::string& dir = {});
+
 // "Программирование", "Чтение", "Сравнение".
 std::string_view OperationText(Operation operation);
 // The word in the copy's name: "program", "read", "compare".
 std::string_view OperationWord(Operation operation);
+// text with control characters (C0, DEL, C1) shown as \xNN and '\' doubled,
+// so a name cannot forge lines or terminal escapes where it is printed.
+std::string Printable(std::string_view text);
 // "2026-12-12 21:47:00", local time.
 std::string TimeText(const Entry& entry);
 

@@ -26,7 +26,8 @@ template <class Change> class Listeners {
     void Tell(const Change& change) const {
         const auto listeners = listeners_;
         for (const auto& [id, listener] : listeners)
-            if (std::any_of(listeners_.begin(), listeners_.end(), [id = id](const auto& e) { return e.first == id; }))
+            if (std::any_of(listeners_.begin(), listeners_.end(),
+                            [id = id](const auto& e) { return e.first == id; }))
                 listener(change);
     }
 

@@ -243,6 +243,45 @@ bool WriteWhole(const std::string& target, std::string_view contents, Temporary 
     return true;
 }
 
+bool WriteNew(const std::string& path, std::string_view contents, unsigned mode) {
+    Place place;
+    if (!Split(path, place))
+        return false;
+    const int tmpfile = ::openat(place.dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 07777);
+    if (tmpfile >= 0) {
+        Fd fd(tmpfile);
+        if (!Fill(fd.get(), nullptr, contents))
+            return false;
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.get());
+        // Linking never replaces a file.
+        if (::linkat(AT_FDCWD, self, place.dir.get(), place.name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return fd.Close();
+        if (errno != ENOENT)
+            return false;
+        // No /proc: the named way below.
+    }
+    RemoveLeftovers(place);
+    std::string tmp;
+    Fd fd;
+    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+        tmp = TemporaryName(place);
+        fd.Reset(::openat(place.dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode & 07777));
+        if (fd.get() < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd.get() < 0)
+        return false;
+    bool ok = Fill(fd.get(), nullptr, contents);
+    ok = fd.Close() && ok;
+    ok = ok && ::linkat(place.dir.get(), tmp.c_str(), place.dir.get(), place.name.c_str(), 0) == 0;
+    const int error = errno;
+    (void)::unlinkat(place.dir.get(), tmp.c_str(), 0);
+    errno = error;
+    return ok;
+}
+
 bool ReadUpTo(const std::string& path, size_t maxBytes, std::string& out) {
     out.clear();
     // Without O_NONBLOCK a FIFO would hold the open until a writer comes.

@@ -1,5 +1,9 @@
 #include "configurator/mainform.h"
 
+#include "gui/historydialog.h"
+#include "gui/lastfolders.h"
+#include "gui/startarguments.h"
+
 #include "link/serialport.h"
 
 #include "configurator/abaut.h"
@@ -41,9 +45,11 @@ const QString kTitle = QStringLiteral("Программатор GSM контро
 const QString kFileFilter = QStringLiteral("Файлы конфигурации (*.cnt)");
 const QString kOpenCaption = QStringLiteral("Открытие файла конфигурации");
 const QString kSaveCaption = QStringLiteral("Сохранение конфигурации");
+// The kind of file whose folder is remembered.
+const QString kCntKind = QStringLiteral("cnt");
 
 std::string LocalPath(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
+    return gui::FileNameBytes(fileName).toStdString();
 }
 
 } // namespace
@@ -499,12 +505,19 @@ void TForm1::ShowAlreadyRunning() {
     if (closed_)
         return;
     gui::BringForward(this);
+    // One box at a time, however many starts ask: a later request only
+    // brings it forward, so memory and the time to close never grow.
+    if (alreadyRunningBox_ != nullptr) {
+        gui::BringForward(alreadyRunningBox_);
+        return;
+    }
     // Over a dialog the user has open, else it could not be answered.
     QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
     auto* box = new QMessageBox(QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
                                 QMessageBox::Ok, owner);
     box->setObjectName(QStringLiteral("AlreadyRunningBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    alreadyRunningBox_ = box;
     // Not a nested loop: the request came through the event loop and other
     // requests may follow.
     box->open();
@@ -596,7 +609,10 @@ void TForm1::SetStatusPanelText(int panel, const QString& text) {
 // ---------------------------------------------------------------- dialogs
 
 QString TForm1::FileFolder() const {
-    return QFileInfo(StatusPanelText(0)).absolutePath();
+    // A configuration from the history has no file of its own: the dialogs
+    // start where the user opened or saved a file last.
+    const QString panel = StatusPanelText(0);
+    return gui::IsHistoryOrigin(panel) ? gui::LastFolder(kCntKind) : QFileInfo(panel).absolutePath();
 }
 
 // ---------------------------------------------------------------- actions
@@ -613,6 +629,7 @@ void TForm1::FileOpen1Execute() {
     const QString name = dialogs_.OpenFileName(this, kOpenCaption, FileFolder(), kFileFilter);
     if (name.isEmpty())
         return;
+    gui::RememberFolder(kCntKind, name);
     OpenConfigurationFile(name);
 }
 
@@ -623,12 +640,12 @@ void TForm1::OpenFileFromArgument(const QString& fileName) {
     OpenConfigurationFile(fileName);
 }
 
-void TForm1::OpenConfigurationFile(const QString& name) {
+void TForm1::OpenConfigurationFile(const QString& name, const QString& shown) {
     // The image is replaced only by a whole, valid file.
     switch (LoadConfiguration(name)) {
     case config::kCntOk:
         ShowPage(SelectedIndex());
-        SetStatusPanelText(0, name);
+        SetStatusPanelText(0, shown.isEmpty() ? name : shown);
         break;
     case config::kCntBadCheck:
         dialogs_.Warning(this, kOpenCaption, QStringLiteral("Неизвестный формат файла"));
@@ -640,7 +657,7 @@ void TForm1::OpenConfigurationFile(const QString& name) {
 }
 
 void TForm1::FileSave1Execute() {
-    const QString proposed = StatusPanelText(0);
+    const QString proposed = gui::IsHistoryOrigin(StatusPanelText(0)) ? QString() : StatusPanelText(0);
     // The file holds what the user sees.
     const int selected = SelectedIndex();
     StorePage(selected);
@@ -648,6 +665,10 @@ void TForm1::FileSave1Execute() {
     const QString name = dialogs_.SaveFileName(this, kSaveCaption, FileFolder(), proposed, kFileFilter);
     if (name.isEmpty())
         return;
+    if (gui::InHistoryFolder(name)) {
+        dialogs_.Warning(this, kSaveCaption, gui::HistorySaveRefusedText());
+        return;
+    }
     if (QFileInfo::exists(name) && dialogs_.Message(this, QMessageBox::Warning, kSaveCaption,
                                                     QStringLiteral("Файл уже существует, заменить?"),
                                                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
@@ -656,6 +677,7 @@ void TForm1::FileSave1Execute() {
         dialogs_.Warning(this, kSaveCaption, QStringLiteral("Невозможно сохранить файл"));
         return;
     }
+    gui::RememberFolder(kCntKind, name);
     SetStatusPanelText(0, name);
 }
 

@@ -16,6 +16,8 @@
 #include "link/transfer.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -203,7 +205,9 @@ class TForm1 : public QMainWindow {
     QWidget* PanelFor(int index) const;
 
     // Loads a chosen configuration file and shows it, or tells why not.
-    void OpenConfigurationFile(const QString& fileName);
+    // shown: what the first panel shows instead of the name (a copy from the
+    // history has no file name of its own).
+    void OpenConfigurationFile(const QString& fileName, const QString& shown = QString());
     // Where the open and save dialogs start: the folder of the file in use.
     QString FileFolder() const;
 
@@ -220,6 +224,8 @@ class TForm1 : public QMainWindow {
     std::string portName_ = "COM2";
     int shownPage_ = -1;
     bool closed_ = false;
+    // "Программа уже запущена" while it is shown.
+    QPointer<QMessageBox> alreadyRunningBox_;
 
     // The transfer that runs, if any; stopped between two exchanges when the
     // window is asked to close meanwhile, which closes it after the run.

@@ -9,6 +9,7 @@
 #include "configurator/differencesdialog.h"
 #include "configurator/readdata.h"
 #include "gui/historydialog.h"
+#include "gui/startarguments.h"
 
 #include <QAction>
 #include <QMenu>
@@ -83,7 +84,8 @@ void TForm1::HistoryExecute() {
     emit HistoryDialogOpened(&dialog);
     if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
         return;
-    OpenConfigurationFile(QString::fromStdString(dialog.Chosen()->path));
+    OpenConfigurationFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
+                          gui::HistoryOriginText(*dialog.Chosen()));
 }
 
 } // namespace ostrel

@@ -1,6 +1,9 @@
 #include "gui/historydialog.h"
 
+#include "gui/startarguments.h"
+
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -20,7 +23,27 @@ QString SizeText(uint64_t bytes) {
     return QLocale().toString(qulonglong(bytes)) + QStringLiteral(" байт");
 }
 
+const QString kOriginPrefix = QStringLiteral("История: ");
+
 } // namespace
+
+QString HistoryOriginText(const history::Entry& entry) {
+    return kOriginPrefix + HistoryDialog::OperationText(entry.operation) + QLatin1Char(' ') +
+           QString::fromStdString(history::TimeText(entry));
+}
+
+bool IsHistoryOrigin(const QString& panelText) {
+    return panelText.startsWith(kOriginPrefix);
+}
+
+bool InHistoryFolder(const QString& path) {
+    return history::InDirectory(FileNameBytes(path).toStdString());
+}
+
+QString HistorySaveRefusedText() {
+    return QStringLiteral("Папка истории хранит копии записанного и считанного без изменений.\n"
+                          "Сохраните файл в другую папку.");
+}
 
 history::Operation HistoryOperation(gktlink::TransferMode mode) {
     switch (mode) {

@@ -18,6 +18,17 @@ class QTreeWidget;
 
 namespace gui {
 
+// What the first status panel shows for a configuration or voice set opened
+// from the history: where it came from ("История: Чтение 2026-12-12
+// 21:47:00"). Such a set has no file name of its own, so that saving it never
+// writes the copy again.
+QString HistoryOriginText(const history::Entry& entry);
+bool IsHistoryOrigin(const QString& panelText);
+// True when a save would write into the history folder; the programs refuse
+// it with HistorySaveRefusedText().
+bool InHistoryFolder(const QString& path);
+QString HistorySaveRefusedText();
+
 // The history's operation of a transfer mode.
 history::Operation HistoryOperation(gktlink::TransferMode mode);
 

@@ -43,7 +43,8 @@ int RunWindowProgram(int argc, char** argv, const QString& program, const QStrin
     InstallRussianTranslations();
 
     // The file's path is made absolute before the working folder changes.
-    const FileArgument file = PickFileArgument(QApplication::arguments());
+    // Its bytes are taken as they are: a name need not be UTF-8.
+    const FileArgument file = PickFileArgument(ArgumentsFromBytes(argc, argv));
     if (!file.message.isEmpty())
         std::fprintf(stderr, "%s\n", file.message.toLocal8Bit().constData());
     EnterWorkingFolder(program);

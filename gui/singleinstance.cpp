@@ -1,12 +1,17 @@
 #include "gui/singleinstance.h"
 
+#include "gui/startarguments.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <cstdio>
 
+#include <cerrno>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,13 +27,44 @@ constexpr qint64 kMaxRequest = 64 * 1024;
 QByteArray Request(const QString& filePath) {
     if (filePath.isEmpty())
         return kShowRequest;
-    return kOpenPrefix + QFile::encodeName(filePath).toBase64() + '\n';
+    return kOpenPrefix + gui::FileNameBytes(filePath).toBase64() + '\n';
 }
 
 QString UserName() {
     if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr)
         return QString::fromLocal8Bit(pw->pw_name);
     return QString::number(::getuid());
+}
+
+// A folder (not a link) of this user's that nobody else may enter.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The folder the socket lives in: the user's runtime folder, else a folder of
+// the programs' own in the temporary folder, made with mode 0700. Anything
+// another user could have made or may enter is refused (""): a socket there
+// could be taken by that user, who would then make this user's starts end
+// and receive the files they were to open.
+QString SocketFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && IsPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    const QByteArray own =
+        QFile::encodeName(QDir::tempPath()) + "/gkt4100-" + QByteArray::number(qulonglong(::getuid()));
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
+}
+
+// True when the other end of a connected local socket runs as this user.
+bool PeerIsThisUser(qintptr fd) {
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    return fd >= 0 && ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 &&
+           size == sizeof cred && cred.uid == ::getuid();
 }
 
 } // namespace
@@ -41,9 +77,9 @@ SingleInstance::SingleInstance(const QString& programName, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::ServerName(const QString& programName) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = SocketFolder();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        return QString();
     return QDir(folder).filePath(programName + QLatin1Char('-') + UserName());
 }
 
@@ -52,6 +88,11 @@ bool SingleInstance::AskRunning(const QByteArray& request) {
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(kWaitMs))
         return false;
+    // Only a copy of this user's is told anything, above all a file's name.
+    if (!PeerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
     socket.write(request);
     socket.waitForBytesWritten(kWaitMs);
     // The first copy closes the connection once it has the request.
@@ -61,6 +102,13 @@ bool SingleInstance::AskRunning(const QByteArray& request) {
 
 bool SingleInstance::AnotherIsRunning(const QString& filePath) {
     const QByteArray request = Request(filePath);
+    if (ServerName().isEmpty()) {
+        // Without a private place for the socket the program still works,
+        // only unguarded.
+        std::fprintf(stderr, "%s: no private folder for the socket that keeps one copy running\n",
+                     qPrintable(programName_));
+        return false;
+    }
     if (AskRunning(request))
         return true;
     server_ = new QLocalServer(this);
@@ -99,6 +147,11 @@ void SingleInstance::Stop() {
 void SingleInstance::OnNewConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto readRequest = [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxRequest)
@@ -115,7 +168,7 @@ void SingleInstance::OnNewConnection() {
                 const auto name =
                     QByteArray::fromBase64Encoding(line.mid(qsizetype(sizeof kOpenPrefix) - 1).chopped(1),
                                                    QByteArray::AbortOnBase64DecodingErrors);
-                const QString path = QFile::decodeName(*name);
+                const QString path = FileNameFromBytes(*name);
                 // Only an absolute path means the same file here as there.
                 if (name && !name.decoded.isEmpty() && QDir::isAbsolutePath(path))
                     emit FileHandedOver(path);

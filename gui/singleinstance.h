@@ -19,8 +19,11 @@ class SingleInstance : public QObject {
     explicit SingleInstance(const QString& programName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket lives in the user's runtime folder (the temporary folder when
-    // there is none) and is named after the program and the user.
+    // The socket lives in the user's runtime folder, else in a private folder
+    // of the programs' own in the temporary folder ("gkt4100-<uid>", mode
+    // 0700), and is named after the program and the user. "" when neither is
+    // a folder of this user's that nobody else may enter: the program then
+    // runs unguarded. Only a peer of the same user is answered or asked.
     static QString ServerName(const QString& programName);
     QString ServerName() const { return ServerName(programName_); }
 

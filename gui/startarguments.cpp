@@ -27,9 +27,83 @@ bool MakePrivateFolder(const QString& path) {
     return errno == EEXIST && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The length of the valid UTF-8 sequence at s[i], 0 when there is none
+// (overlong forms, surrogates and code points beyond U+10FFFF are not valid).
+int Utf8Length(const QByteArray& s, qsizetype i) {
+    const auto byte = [&s](qsizetype k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned c = byte(i);
+    if (c < 0x80)
+        return 1;
+    int n = 0;
+    unsigned code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    for (int k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if ((n == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (n == 4 && (code < 0x10000 || code > 0x10FFFF)))
+        return 0;
+    return n;
+}
+
 } // namespace
 
 namespace gui {
+
+QString FileNameFromBytes(const QByteArray& name) {
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size();) {
+        const int n = Utf8Length(name, i);
+        if (n == 0) {
+            out += QChar(char16_t(0xDC00 + static_cast<unsigned char>(name[i])));
+            ++i;
+        } else {
+            out += QString::fromUtf8(name.constData() + i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+QByteArray FileNameBytes(const QString& name) {
+    QByteArray out;
+    out.reserve(name.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        const bool kept = i < name.size() && name[i].unicode() >= 0xDC80 && name[i].unicode() <= 0xDCFF &&
+                          (i == 0 || !name[i - 1].isHighSurrogate());
+        if (i < name.size() && !kept)
+            continue;
+        out += QStringView(name).mid(start, i - start).toUtf8();
+        if (kept)
+            out += char(name[i].unicode() - 0xDC00);
+        start = i + 1;
+    }
+    return out;
+}
+
+QStringList ArgumentsFromBytes(int argc, const char* const* argv) {
+    QStringList out;
+    for (int i = 0; i < argc; ++i)
+        out << FileNameFromBytes(QByteArray(argv[i]));
+    return out;
+}
 
 FileArgument PickFileArgument(const QStringList& arguments) {
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
@@ -54,7 +128,16 @@ FileArgument PickFileArgument(const QStringList& arguments) {
                     .arg(names.size())};
     if (names.first().isEmpty())
         return {{}, QStringLiteral("%1: an empty file name; none is opened").arg(program)};
-    return {QFileInfo(names.first()).absoluteFilePath(), {}};
+    // Made absolute by hand: the name's characters that stand for bytes must
+    // not pass through a conversion of Qt's.
+    QString path = names.first();
+    if (!path.startsWith(QLatin1Char('/'))) {
+        char* cwd = ::getcwd(nullptr, 0);
+        const QString folder = cwd != nullptr ? FileNameFromBytes(QByteArray(cwd)) : QDir::currentPath();
+        std::free(cwd);
+        path = folder + QLatin1Char('/') + path;
+    }
+    return {QDir::cleanPath(path), {}};
 }
 
 QString WorkingFolder(const QString& programName) {

@@ -21,6 +21,16 @@ struct FileArgument {
     QString message;
 };
 
+// File names are bytes: one copied from an old disk may not be UTF-8 (a
+// cp1251 name), and must still open. FileNameFromBytes keeps every byte that
+// is not part of valid UTF-8 as a character of its own (U+DC80 + byte, which
+// no valid name holds), so FileNameBytes gives the very bytes back.
+QString FileNameFromBytes(const QByteArray& name);
+QByteArray FileNameBytes(const QString& name);
+// The arguments a program was started with (those Qt left), as FileNameFromBytes
+// reads them.
+QStringList ArgumentsFromBytes(int argc, const char* const* argv);
+
 // arguments: the application's arguments, the program first (what
 // QCoreApplication::arguments() gives once Qt has taken its own). One file
 // name is taken, also after "--"; an option or more than one name gives a

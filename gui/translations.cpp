@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -19,6 +20,10 @@ bool InstallRussianTranslations() {
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    // What Qt names by the default locale (file types in the file dialogs)
+    // in Russian too; the programs' own numbers and dates follow the
+    // system's locale, which stays.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     installed = translator;
     return true;
 }

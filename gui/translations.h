@@ -1,8 +1,9 @@
 #pragma once
 // The programs speak Russian throughout, also in what Qt draws itself (file
 // dialogs, message box buttons), whatever the user's locale: Qt's own Russian
-// translations are installed at start. Every program's main calls this once
-// the application object exists (the window tests too).
+// translations are installed at start, and the default locale is Russian.
+// Every program's main calls this once the application object exists (the
+// window tests too).
 
 namespace gui {
 

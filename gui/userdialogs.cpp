@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace gui {
 
@@ -32,9 +35,34 @@ class SaveFileDialog : public QFileDialog {
     }
 };
 
+// Qt's file list formats sizes and dates in the system locale, which may be
+// C ("1.04 KiB", "13 Dec 2026"): these columns are shown the Russian way, as
+// the rest of the dialog speaks (the programs' own numbers keep the system's).
+class RussianDetails : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        if (index.column() == 3)
+            return russian.toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        const qint64 size = files->size(source);
+        if (size < 1024)
+            return russian.toString(size) + QStringLiteral(" байт");
+        return russian.formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
+    }
+};
+
 void Prepare(QFileDialog& dialog, const QString& folder, const QString& filter) {
     // Qt's own dialog everywhere, so that it speaks Russian on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new RussianDetails(&dialog));
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
     dialog.setNameFilter(filter);

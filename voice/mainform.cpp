@@ -1,9 +1,14 @@
 #include "voice/mainform.h"
 
+#include "gui/historydialog.h"
+#include "gui/lastfolders.h"
+#include "gui/startarguments.h"
+
 #include "gui/bringforward.h"
 #include "gui/portwatch.h"
 #include "gui/queuedtransferstatus.h"
 #include "gui/wheelguard.h"
+#include "gui/widgetstyles.h"
 #include "gui/windowfont.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
@@ -17,6 +22,7 @@
 #include "voice/resources.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -47,9 +53,12 @@ namespace {
 const QString kWavFilter = QStringLiteral("Звуковые файлы (*.wav)");
 const QString kVoiceFilter = QStringLiteral("Файлы голосовых сообщений (*.vce)");
 const QString kSeconds = QStringLiteral(" Сек.");
+// The kinds of file whose folders are remembered.
+const QString kWavKind = QStringLiteral("wav");
+const QString kVoiceKind = QStringLiteral("vce");
 
 std::string LocalPath(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
+    return gui::FileNameBytes(fileName).toStdString();
 }
 
 QString Text(const char* utf8) {
@@ -236,6 +245,7 @@ void TForm1::BuildClientArea() {
     ComboBoxEvents->setObjectName(QStringLiteral("ComboBoxEvents"));
     ComboBoxEvents->setEditable(false);
     ComboBoxEvents->setMaxVisibleItems(10);
+    gui::KeepMaxVisibleItems(ComboBoxEvents);
     for (const char* event : voice::text::kEvents)
         ComboBoxEvents->addItem(Text(event));
     connect(ComboBoxEvents, &QComboBox::currentIndexChanged, this, &TForm1::ComboBoxEventsChange);
@@ -284,6 +294,7 @@ void TForm1::BuildClientArea() {
     ProgressBar1 = new QProgressBar(GroupBox2);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
+    gui::ShowAnyProgress(ProgressBar1);
     ProgressBar1->setFixedHeight(16);
     Label3 = new QLabel(GroupBox2);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -415,9 +426,11 @@ void TForm1::ComboBoxEventsChange() {
 }
 
 void TForm1::BitBtn1Click() {
-    const QString path = dialogs_.OpenFileName(this, Text(voice::text::kOpenCaption), QString(), kWavFilter);
+    const QString path =
+        dialogs_.OpenFileName(this, Text(voice::text::kOpenCaption), gui::LastFolder(kWavKind), kWavFilter);
     if (path.isEmpty())
         return;
+    gui::RememberFolder(kWavKind, path);
     const int slot = SelectedEvent();
     voice::WavImport import;
     document_.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
@@ -447,9 +460,11 @@ void TForm1::FileNew1Execute() {
 
 void TForm1::FileOpen1Execute() {
     const QString caption = Text(voice::text::kVoiceOpenCaption);
-    const QString path = dialogs_.OpenFileName(this, caption, QString(), kVoiceFilter);
-    if (!path.isEmpty())
-        OpenVoiceFile(path);
+    const QString path = dialogs_.OpenFileName(this, caption, gui::LastFolder(kVoiceKind), kVoiceFilter);
+    if (path.isEmpty())
+        return;
+    gui::RememberFolder(kVoiceKind, path);
+    OpenVoiceFile(path);
 }
 
 void TForm1::OpenFileFromArgument(const QString& path) {
@@ -459,12 +474,12 @@ void TForm1::OpenFileFromArgument(const QString& path) {
     OpenVoiceFile(path);
 }
 
-void TForm1::OpenVoiceFile(const QString& path) {
+void TForm1::OpenVoiceFile(const QString& path, const QString& shown) {
     const QString caption = Text(voice::text::kVoiceOpenCaption);
     const QString full = QFileInfo(path).absoluteFilePath();
     switch (LoadVoiceFile(full)) {
     case 0:
-        SetStatusPanelText(0, full);
+        SetStatusPanelText(0, shown.isEmpty() ? full : shown);
         break;
     case 2:
         dialogs_.Warning(this, caption, Text(voice::text::kUnknownFormat));
@@ -477,12 +492,22 @@ void TForm1::OpenVoiceFile(const QString& path) {
 
 void TForm1::FileSave1Execute() {
     const QString caption = Text(voice::text::kVoiceSaveCaption);
-    const QString proposed = StatusPanelText(0);
+    // The file in use, in its folder; a set from the history has no file of
+    // its own and starts where the user saved last.
+    const QString panel = StatusPanelText(0);
+    const bool fromHistory = gui::IsHistoryOrigin(panel);
+    const QString proposed = fromHistory ? QString() : panel;
+    const QString folder = !fromHistory && QFileInfo(panel).isAbsolute() ? QFileInfo(panel).absolutePath()
+                                                                         : gui::LastFolder(kVoiceKind);
     document_.BuildImage();
-    QString path = dialogs_.SaveFileName(this, caption, QString(), proposed, kVoiceFilter);
+    QString path = dialogs_.SaveFileName(this, caption, folder, proposed, kVoiceFilter);
     if (path.isEmpty())
         return;
     path = QFileInfo(WithVoiceSuffix(path)).absoluteFilePath();
+    if (gui::InHistoryFolder(path)) {
+        dialogs_.Warning(this, caption, gui::HistorySaveRefusedText());
+        return;
+    }
     if (QFileInfo::exists(path) &&
         dialogs_.Message(this, QMessageBox::Warning, caption, Text(voice::text::kReplaceQuestion),
                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
@@ -491,6 +516,7 @@ void TForm1::FileSave1Execute() {
         dialogs_.Warning(this, caption, Text(voice::text::kCannotSave));
         return;
     }
+    gui::RememberFolder(kVoiceKind, path);
     SetStatusPanelText(0, path);
 }
 
@@ -645,8 +671,18 @@ void TForm1::ShowAlreadyRunning() {
     if (closed_)
         return;
     gui::BringForward(this);
+    // One box at a time, however many starts ask: a request arriving while
+    // it is shown (in its own loop) only brings it forward, instead of a
+    // box inside the box, without end.
+    if (alreadyRunningShown_) {
+        if (QWidget* box = QApplication::activeModalWidget(); box != nullptr)
+            gui::BringForward(box);
+        return;
+    }
+    alreadyRunningShown_ = true;
     dialogs_.Message(this, QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
                      QMessageBox::Ok);
+    alreadyRunningShown_ = false;
 }
 
 } // namespace vokalo

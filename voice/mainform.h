@@ -150,7 +150,9 @@ class TForm1 : public QMainWindow {
     // What a transfer thread that has ended hands back, applied here.
     void TransferEnded(TReadData& thread);
     // The open action's load of a chosen file.
-    void OpenVoiceFile(const QString& path);
+    // shown: what the first panel shows instead of the path (a copy from the
+    // history has no file name of its own).
+    void OpenVoiceFile(const QString& path, const QString& shown = QString());
     // On the transfer thread, after the final message: the hold, then the
     // dialog closes and the window repaints.
     void EndTransferRun(TFormReadWriteAtion* dialog);
@@ -169,6 +171,8 @@ class TForm1 : public QMainWindow {
     std::string WorkDir;
     std::string portName_ = "COM2";
     bool closed_ = false;
+    // "Программа уже запущена" is being shown.
+    bool alreadyRunningShown_ = false;
     gktlink::OpenError lastOpenError_ = gktlink::OpenError::None;
 
     // The running transfer, for closing during a run.

@@ -6,6 +6,7 @@
 
 #include "common/history.h"
 #include "gui/historydialog.h"
+#include "gui/startarguments.h"
 #include "voice/core/voicefile.h"
 
 #include <QAction>
@@ -39,7 +40,8 @@ void TForm1::HistoryExecute() {
     emit HistoryDialogOpened(&dialog);
     if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
         return;
-    OpenVoiceFile(QString::fromStdString(dialog.Chosen()->path));
+    OpenVoiceFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
+                  gui::HistoryOriginText(*dialog.Chosen()));
 }
 
 } // namespace vokalo

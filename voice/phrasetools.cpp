@@ -6,6 +6,8 @@
 #include "voice/core/convert.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
+
+#include "gui/lastfolders.h"
 #include "voice/player.h"
 
 #include <QAction>
@@ -139,10 +141,11 @@ void TForm1::SavePhraseExecute() {
     const int event = SelectedEvent();
     if (event < 0 || Working().Slots[size_t(event)].Count == 0)
         return;
-    QString path = dialogs_.SaveFileName(this, kSaveCaption, QString(),
+    QString path = dialogs_.SaveFileName(this, kSaveCaption, gui::LastFolder(QStringLiteral("wav")),
                                          QStringLiteral("Фрагмент %1.wav").arg(event), kWavFilter);
     if (path.isEmpty())
         return;
+    gui::RememberFolder(QStringLiteral("wav"), path);
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".wav");
     path = QFileInfo(path).absoluteFilePath();
@@ -156,9 +159,11 @@ void TForm1::SavePhraseExecute() {
 
 void TForm1::ImportConvertedExecute() {
     const QString caption = Text(voice::text::kConvertCaption);
-    const QString path = dialogs_.OpenFileName(this, caption, QString(), kSoundFilter);
+    const QString path =
+        dialogs_.OpenFileName(this, caption, gui::LastFolder(QStringLiteral("sound")), kSoundFilter);
     if (path.isEmpty())
         return;
+    gui::RememberFolder(QStringLiteral("sound"), path);
     const auto slot = uint8_t(SelectedEvent());
     const voice::ConvertedPhrase phrase = voice::ConvertSoundFile(QFile::encodeName(path).toStdString());
     if (phrase.result != voice::ConvertResult::Converted) {

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace vokalo {
 
 TFormReadWriteAtion::TFormReadWriteAtion(voice::TransferControls& controls, QWidget* parent)
@@ -64,6 +66,25 @@ TFormReadWriteAtion::TFormReadWriteAtion(voice::TransferControls& controls, QWid
     Button1->setGeometry(288, 80, 75, 25);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TFormReadWriteAtion::Button1Click);
+
+    // The caption is as wide as the desktop's font makes it: where it does
+    // not fit beside Cancel, Cancel moves right into its margin, and the
+    // dialog grows by what is still lacking, rather than cutting it.
+    const int caption = CompareConfCheckBox->sizeHint().width();
+    const int lacking = CompareConfCheckBox->x() + caption + kCaptionGap - Button1->x();
+    if (lacking > 0) {
+        const int margin = kClientWidth - (Button1->x() + Button1->width()) - kMinRightMargin;
+        const int grow = lacking - std::clamp(margin, 0, lacking);
+        if (grow > 0) {
+            setFixedSize(kClientWidth + grow, kClientHeight);
+            Bevel1->resize(width(), height());
+            for (QWidget* w : {static_cast<QWidget*>(ActionName), static_cast<QWidget*>(ProgressBar)})
+                w->resize(w->width() + grow, w->height());
+        }
+        Button1->move(Button1->x() + lacking, Button1->y());
+    }
+    CompareConfCheckBox->resize(std::max(CompareConfCheckBox->width(), caption),
+                                CompareConfCheckBox->height());
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

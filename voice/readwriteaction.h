@@ -20,6 +20,10 @@ class TFormReadWriteAtion : public QDialog {
   public:
     static constexpr int kClientWidth = 376;
     static constexpr int kClientHeight = 113;
+    // Between the check box's caption and Cancel, at the least.
+    static constexpr int kCaptionGap = 2;
+    // Right of Cancel, at the least, when it moves to make room.
+    static constexpr int kMinRightMargin = 8;
 
     // Cancel and the check box write into controls, which the transfer
     // reads: the cancel token after every chunk, the check box once the image

@@ -151,4 +151,71 @@ TEST_F(HistoryTest, FolderFollowsXdgDataHomeThenHome) {
         ::unsetenv("HOME");
 }
 
+TEST_F(HistoryTest, NamesThatDoNotHoldADateThatExistsAreNoCopies) {
+    fs::create_directories(folder);
+    for (const char* name : {"20261340T120000.000000Z_read_F_P.cnt", "20261240T120000.000000Z_read_F_P.cnt",
+                             "20261212T250000.000000Z_read_F_P.cnt", "20261212T126000.000000Z_read_F_P.cnt",
+                             "20250229T120000.000000Z_read_F_P.cnt", "2026121 T120000.000000Z_read_F_P.cnt",
+                             "20261212T120000.-00001Z_read_F_P.cnt", "+0261212T120000.000000Z_read_F_P.cnt",
+                             "20261212T120000.000000Z_write_F_P.cnt"})
+        std::ofstream(folder + "/" + name) << "x";
+    std::ofstream(folder + "/20240229T235959.999999Z_read_F_P.cnt") << "leap";
+    const auto all = history::List(std::nullopt, folder);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(all[0].path.ends_with("/20240229T235959.999999Z_read_F_P.cnt"));
+}
+
+TEST_F(HistoryTest, ACopyDatedFarAheadNeitherHidesLaterCopiesNorEscapesPruning) {
+    fs::create_directories(folder);
+    const std::string forged = folder + "/99991231T235959.999999Z_program_F_P.cnt";
+    std::ofstream(forged) << "forged";
+    // Written an hour ago, as far as the file system knows.
+    fs::last_write_time(forged, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    history::Limits limits;
+    limits.configurationCount = 2;
+    for (char c : {'a', 'b'})
+        ASSERT_TRUE(history::Record(Kind::Configuration, Operation::Read, "F", "P", Bytes(10, c), limits,
+                                    nullptr, folder));
+    const auto all = history::List(Kind::Configuration, folder);
+    ASSERT_EQ(all.size(), 2u);
+    std::string bytes;
+    ASSERT_TRUE(history::Load(all[0], bytes));
+    EXPECT_EQ(bytes, Bytes(10, 'b'));
+    ASSERT_TRUE(history::Load(all[1], bytes));
+    EXPECT_EQ(bytes, Bytes(10, 'a'));
+    EXPECT_FALSE(fs::exists(forged)); // the oldest by what was written: pruned
+    // The new copies' names hold today's date.
+    for (const auto& e : all)
+        EXPECT_FALSE(e.path.find("/9999") != std::string::npos) << e.path;
+}
+
+TEST_F(HistoryTest, CopiesAreWrittenReadOnly) {
+    ASSERT_TRUE(
+        history::Record(Kind::Configuration, Operation::Read, "F", "P", "first", {}, nullptr, folder));
+    const auto copies = history::List(Kind::Configuration, folder);
+    ASSERT_EQ(copies.size(), 1u);
+    const auto perms = fs::status(copies[0].path).permissions();
+    EXPECT_EQ(perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write),
+              fs::perms::none);
+}
+
+TEST(HistoryPrintable, ControlCharactersAreShownEscaped) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"QN.01.03", "QN.01.03"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"порт", "порт"},
+        {"a\nb", "a\\x0Ab"},
+        {"\x1b[2J", "\\x1B[2J"},
+        {"x\x7fy", "x\\x7Fy"},
+        {"\xc2\x9b"
+         "31m",
+         "\\xC2\\x9B31m"},
+        {"a\\x0A", "a\\\\x0A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(history::Printable(c.in), c.out) << c.in;
+}
+
 } // namespace

@@ -159,3 +159,18 @@ TEST_F(SaveFile, FifoAndFolderTargetsAreRefusedWithoutWaiting) {
     }
     EXPECT_EQ(Names(), (std::set<std::string>{"fifo", "folder"}));
 }
+
+TEST_F(SaveFile, WriteNewGivesItsModeAndNeverReplaces) {
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(savefile::WriteNew(Path("record"), "first", 0444));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("record").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(Read("record"), "first");
+    errno = 0;
+    EXPECT_FALSE(savefile::WriteNew(Path("record"), "second", 0444));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Read("record"), "first");
+    EXPECT_EQ(Names(), std::set<std::string>{"record"});
+    ::umask(mask);
+}

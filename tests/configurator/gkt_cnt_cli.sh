@@ -23,9 +23,9 @@ check "last line" '[ "$(tail -1 dump.txt)" = "keys.Key16.UserName = \"\"" ]'
 
 # Output that cannot be written is an error, never a silent success.
 "$gkt" cnt dump f.cnt > /dev/full 2> err.txt; check "dump to a full disk exits 2" '[ $? -eq 2 ]'
-check "dump to a full disk says so" 'grep -qx "gkt: cannot write the output: No space left on device" err.txt'
+check "dump to a full disk says so" 'grep -qx "gkt: невозможно записать вывод: No space left on device" err.txt'
 "$gkt" cnt dump f.cnt >&- 2> err.txt; check "dump to a closed output exits 2" '[ $? -eq 2 ]'
-check "dump to a closed output says so" 'grep -q "^gkt: cannot write the output" err.txt'
+check "dump to a closed output says so" 'grep -q "^gkt: невозможно записать вывод" err.txt'
 "$gkt" --help > /dev/full 2> err.txt; check "help to a full disk exits 2" '[ $? -eq 2 ] && [ -s err.txt ]'
 "$gkt" cnt new quiet.cnt >&-; check "nothing to write, nothing lost" '[ $? -eq 0 ]'
 
@@ -67,5 +67,5 @@ check "no temporary left" '[ "$(ls | grep -c tmp)" = 0 ]'
 "$gkt" cnt --help | grep -q "gkt cnt new"; check "help" '[ $? -eq 0 ]'
 "$gkt" cnt bogus 2>/dev/null; check "usage error exits 2" '[ $? -eq 2 ]'
 "$gkt" --port 2> err.txt; check "option without its value exits 2" '[ $? -eq 2 ]'
-check "option without its value says so" 'grep -q "^gkt: --port needs a value" err.txt'
+check "option without its value says so" 'grep -q "^gkt: у параметра --port нет значения" err.txt'
 exit $fail

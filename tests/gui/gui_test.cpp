@@ -12,6 +12,7 @@
 #include "gui/userdialogs.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,16 +23,19 @@
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,13 +68,16 @@ class GuiTest : public QObject {
     void russianTextsInTheCLocale();
     void saveDialogWantsAnExistingFolder();
     void openDialogStartsInTheFolderGiven();
+    void fileDialogDetailsAreRussian();
     void comPortList_data();
     void comPortList();
     void transferStatusArrivesInOrderOnTheWindowThread();
     void oneCopyPerProgramAndUser();
     void secondStartHandsItsFileOver();
+    void socketFolderIsPrivate();
     void fileArgument_data();
     void fileArgument();
+    void fileNamesAreBytes();
     void desktopStartEntersThePrivateWorkingFolder();
     void handedWorkWaitsForModalDialogs();
     void linkLabelsOpenTheirAddress();
@@ -155,6 +162,48 @@ void GuiTest::openDialogStartsInTheFolderGiven() {
                                                            "Файлы конфигурации (*.cnt)");
     QVERIFY(startedInFolder);
     QCOMPARE(name, f.fileName());
+}
+
+void GuiTest::fileDialogDetailsAreRussian() {
+    QTemporaryDir dir;
+    QFile f(QDir(dir.path()).filePath("x.cnt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1063, 'x'));
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(10, 5)), QFileDevice::FileModificationTime));
+    f.close();
+    QStringList details;
+    OnModal([&](QWidget* modal) {
+        auto* view = modal->findChild<QTreeView*>("treeView");
+        QVERIFY(view);
+        QDeadlineTimer deadline(10000);
+        while (details.isEmpty() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex name = model->index(row, 0, view->rootIndex());
+                if (name.data().toString() == "x.cnt" && !name.siblingAtColumn(3).data().toString().isEmpty())
+                    for (int column : {1, 2, 3})
+                        details << name.siblingAtColumn(column).data().toString();
+            }
+        }
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->setViewMode(QFileDialog::Detail);
+            dialog->resize(640, 360);
+            QTest::qWait(200);
+            QDir().mkpath(GKT_BINARY_DIR "/screenshots");
+            dialog->grab().save(GKT_BINARY_DIR "/screenshots/file-dialog-details.png");
+        }
+        static_cast<QDialog*>(modal)->reject();
+    });
+    gui::SystemDialogs().OpenFileName(nullptr, "Открытие файла конфигурации", dir.path(), "Все файлы (*)");
+    QCOMPARE(details.size(), 3);
+    QCOMPARE(details[0], QStringLiteral("1,0 кБ"));
+    QVERIFY2(!details[1].contains(QRegularExpression("[A-Za-z]")), qPrintable(details[1]));
+    QCOMPARE(details[2], QStringLiteral("13.12.2026 10:05"));
+    // The programs' own formats follow the system's locale still.
+    QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
 }
 
 void GuiTest::comPortList_data() {
@@ -322,6 +371,65 @@ void GuiTest::secondStartHandsItsFileOver() {
     QVERIFY(!after.AnotherIsRunning("/tmp/a.vce"));
 }
 
+void GuiTest::socketFolderIsPrivate() {
+    QTemporaryDir tmp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QByteArray own = QFile::encodeName(tmp.path()) + "/gkt4100-" + QByteArray::number(::getuid());
+    auto mode = [&own] {
+        struct stat st {};
+        return ::lstat(own.constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+
+    // Without a runtime folder: a folder of the programs' own, made private.
+    QCOMPARE(QFileInfo(gui::SingleInstance::ServerName("ostrel")).path(), QFile::decodeName(own));
+    QCOMPARE(mode(), 0700u);
+    {
+        gui::SingleInstance first("ostrel");
+        QVERIFY(!first.AnotherIsRunning());
+        gui::SingleInstance second("ostrel");
+        QVERIFY(second.AnotherIsRunning());
+    }
+
+    // Made by someone else first, or open to others, or a link: refused, and
+    // the program runs unguarded instead of asking whoever listens there.
+    const QByteArray elsewhere = QFile::encodeName(tmp.path()) + "/elsewhere";
+    QVERIFY(::mkdir(elsewhere.constData(), 0700) == 0);
+    std::vector<std::function<void()>> spoilers = {
+        [&] { ::chmod(own.constData(), 0777); },
+        [&] {
+            ::rmdir(own.constData());
+            QVERIFY(::symlink(elsewhere.constData(), own.constData()) == 0);
+        },
+    };
+    if (::getuid() == 0)
+        spoilers.push_back([&] { QVERIFY(::chown(own.constData(), 65534, 65534) == 0); });
+    for (const auto& spoil : spoilers) {
+        ::unlink(own.constData());
+        ::rmdir(own.constData());
+        QVERIFY(::mkdir(own.constData(), 0700) == 0);
+        spoil();
+        QVERIFY(gui::SingleInstance::ServerName("ostrel").isEmpty());
+        gui::SingleInstance start("ostrel");
+        QVERIFY(!start.AnotherIsRunning("/home/u/a.cnt"));
+    }
+    ::unlink(own.constData());
+    ::rmdir(own.constData());
+
+    // A runtime folder others may enter is not used either.
+    QVERIFY(::chmod(elsewhere.constData(), 0755) == 0);
+    qputenv("XDG_RUNTIME_DIR", elsewhere);
+    QCOMPARE(QFileInfo(gui::SingleInstance::ServerName("ostrel")).path(), QFile::decodeName(own));
+    QVERIFY(::chmod(elsewhere.constData(), 0700) == 0);
+    QCOMPARE(QFileInfo(gui::SingleInstance::ServerName("ostrel")).path(), QFile::decodeName(elsewhere));
+
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTmp);
+    if (savedTmp.isEmpty())
+        qunsetenv("TMPDIR");
+}
+
 void GuiTest::fileArgument_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("path"); // relative to the current folder
@@ -348,6 +456,40 @@ void GuiTest::fileArgument() {
     QCOMPARE(!file.message.isEmpty(), message);
     if (message)
         QVERIFY2(file.message.startsWith("vokalo: "), qPrintable(file.message));
+}
+
+void GuiTest::fileNamesAreBytes() {
+    // Every name comes back byte for byte, UTF-8 or not.
+    const QByteArray names[] = {
+        "plain.cnt",
+        "набор склада.cnt",
+        "\xcd\xe0\xe1\xee\xf0 1.cnt", // cp1251
+        "\xff\xfe\x80",
+        "\xed\xa0\x80.vce", // an encoded surrogate is no valid UTF-8
+        "\xc0\xaf overlong",
+        "\xf0\x9f\x98\x80 \xf0\x9f\x98",
+        "\xc3",
+    };
+    for (const QByteArray& name : names)
+        QCOMPARE(gui::FileNameBytes(gui::FileNameFromBytes(name)), name);
+    QCOMPARE(gui::FileNameFromBytes("набор.cnt"), QStringLiteral("набор.cnt"));
+
+    // Through the start argument.
+    const char* argv[] = {"ostrel", "\xcd\xe0\xe1\xee\xf0.cnt"};
+    const gui::FileArgument file = gui::PickFileArgument(gui::ArgumentsFromBytes(2, argv));
+    QVERIFY(file.message.isEmpty());
+    QCOMPARE(gui::FileNameBytes(file.path),
+             QFile::encodeName(QDir::currentPath()) + "/\xcd\xe0\xe1\xee\xf0.cnt");
+
+    // And handed to a running copy.
+    gui::SingleInstance first("vokalo");
+    QVERIFY(!first.AnotherIsRunning());
+    QSignalSpy files(&first, &gui::SingleInstance::FileHandedOver);
+    gui::SingleInstance second("vokalo");
+    QVERIFY(second.AnotherIsRunning(gui::FileNameFromBytes("/tmp/\xcd\xe0\xe1\xee\xf0.vce")));
+    QTRY_COMPARE(files.size(), 1);
+    QCOMPARE(gui::FileNameBytes(files.takeFirst().at(0).toString()),
+             QByteArray("/tmp/\xcd\xe0\xe1\xee\xf0.vce"));
 }
 
 void GuiTest::desktopStartEntersThePrivateWorkingFolder() {

@@ -60,6 +60,14 @@ check "history exits 0" '[ $rc -eq 0 ]'
 check "history lists both, newest first" '[ "$(wc -l < list.txt)" = 2 ] && head -1 list.txt | grep -q "Чтение" && tail -1 list.txt | grep -q "Программирование"'
 check "history names firmware and port" 'grep -q "QN.01.03.*\./port.*1063" list.txt'
 check "history vce is empty" '[ -z "$("$gkt" history vce)" ]'
+check "columns line up by characters" \
+  '[ "$(python3 -c "import sys; print(len({l.index(\"QN.01.03\") for l in open(\"list.txt\", encoding=\"utf-8\")}))")" = 1 ]'
+# A name made to forge a listing line and a terminal escape: one line, escaped.
+cp "$hist"/*_read_*.cnt "$hist/20250101T000000.000000Z_read_X%0A2099-01-01%2000%3A00%3A00%1B%5B2J_P.cnt"
+"$gkt" history cnt > list.txt
+check "a forged name stays on its line, escaped" \
+  '[ "$(wc -l < list.txt)" = 3 ] && ! grep -q "$(printf "\033")" list.txt && grep -q "X\\\\x0A2099-01-01 00:00:00\\\\x1B\[2J" list.txt'
+rm "$hist/20250101T000000.000000Z_read_X%0A2099-01-01%2000%3A00%3A00%1B%5B2J_P.cnt"
 "$gkt" history bogus > /dev/null 2>&1; rc=$?
 check "wrong history argument exits 2" '[ $rc -eq 2 ]'
 
@@ -69,6 +77,6 @@ start_sim --memory1 m1.bin --memory2 m2.bin
 "$gkt" --port ./port read d.cnt > /dev/null 2> err.txt; rc=$?
 stop_sim
 check "read with a broken history exits 0" '[ $rc -eq 0 ] && [ -s d.cnt ]'
-check "the history error is told" 'grep -q "history not kept" err.txt'
+check "the history error is told" 'grep -q "копия в истории не сохранена" err.txt'
 
 exit $fail

@@ -57,11 +57,11 @@ check "trace closed once, at its end" '[ "$(grep -c " close$" trace.txt)" = 1 ] 
 # A trace that cannot be written stops gkt before the controller is asked.
 before=$(count identify)
 "$gkt" --port ./port --trace /dev/full identify > out.txt 2> err.txt; rc=$?
-check "trace on a full disk exits 2" '[ $rc -eq 2 ] && grep -q "^gkt: /dev/full: cannot write the trace file: " err.txt'
+check "trace on a full disk exits 2" '[ $rc -eq 2 ] && grep -q "^gkt: /dev/full: невозможно записать файл трассировки: " err.txt'
 check "nothing sent without a trace" '[ "$(count identify)" = "$before" ]'
 mkfifo fifo
 timeout 10 "$gkt" --port ./port --trace fifo identify > out.txt 2> err.txt; rc=$?
-check "trace to a FIFO nobody reads exits 2 at once" '[ $rc -eq 2 ] && grep -q "^gkt: fifo: cannot write the trace file: nobody reads this FIFO" err.txt'
+check "trace to a FIFO nobody reads exits 2 at once" '[ $rc -eq 2 ] && grep -q "^gkt: fifo: невозможно записать файл трассировки: этот канал никто не читает" err.txt'
 cat fifo > fifo.txt & reader=$!
 timeout 10 "$gkt" --port ./port --trace fifo identify > out.txt 2> err.txt; rc=$?
 wait $reader
@@ -73,7 +73,7 @@ check "read exits 0" '[ $rc -eq 0 ] && [ "$(tail -1 out.txt)" = "Конфигу�
 "$gkt" cnt diff a.cnt b.cnt > diff.txt
 check "read equals program but the controller-owned byte" '[ "$(cat diff.txt)" = "settings.ControllerOwnedByte = 0 | 2" ]'
 "$gkt" --port ./port identify > out.txt; rc=$?
-check "identify" '[ $rc -eq 0 ] && grep -qx "firmware \"QN.01.03\", state 4" out.txt'
+check "identify" '[ $rc -eq 0 ] && grep -qx "прошивка \"QN.01.03\", состояние 4" out.txt'
 # c.cnt: a.cnt with one settings byte changed and its check byte fixed.
 python3 -c "
 d = bytearray(open('a.cnt', 'rb').read()); d[35 + 40] ^= 1
@@ -96,13 +96,13 @@ program_with --firmware " E.02.03"
 check "refused identifier" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Контроллер версии  E.02.03 не поддерживается" ] && [ "$(count write1)" = 0 ]'
 start_sim --firmware " E.02.03"
 "$gkt" --port ./port identify --voice > out.txt; rc=$?
-check "voice list accepts it" '[ $rc -eq 0 ] && grep -qx "firmware \" E.02.03\", state 4" out.txt'
+check "voice list accepts it" '[ $rc -eq 0 ] && grep -qx "прошивка \" E.02.03\", состояние 4" out.txt'
 stop_sim
 # An identifier ending in a NUL, one with an escape character: each character
 # that cannot be shown becomes one U+FFFD, and the messages stay whole.
 start_sim --firmware 'QN.01.0\x00'
 "$gkt" --port ./port identify > out.txt; rc=$?
-check "identifier with a NUL" '[ $rc -eq 1 ] && grep -qx "Контроллер версии QN.01.0� не поддерживается" out.txt && grep -qx "firmware \"QN.01.0�\", state 4" out.txt'
+check "identifier with a NUL" '[ $rc -eq 1 ] && grep -qx "Контроллер версии QN.01.0� не поддерживается" out.txt && grep -qx "прошивка \"QN.01.0�\", состояние 4" out.txt'
 stop_sim
 start_sim --firmware 'QN\x1B01.03'
 "$gkt" --port ./port identify > out.txt; rc=$?

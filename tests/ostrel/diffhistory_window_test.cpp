@@ -9,6 +9,7 @@
 #include "configurator/differencesdialog.h"
 #include "configurator/mainform.h"
 #include "gui/historydialog.h"
+#include "gui/lastfolders.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/scripteddialogs.h"
@@ -237,7 +238,30 @@ void DiffHistoryWindowTest::historyOpensACopyAsTheWorkingConfiguration() {
     QVERIFY(limits.contains(QStringLiteral("1000")));
     QVERIFY(config::CntFileBytes(form.Image()) == readBytes);
     QCOMPARE(config::Get(form.Image().connections, FieldId::DialCount, 4), 3u);
-    QVERIFY(form.StatusPanelText(0).endsWith(QStringLiteral(".cnt")));
+    // The copy is a record, not the file in use: the panel says where it came
+    // from, the save starts in the folder last used and proposes no name, and
+    // a save into the history is refused, leaving the copy as it was.
+    const history::Entry copy = history::List(history::Kind::Configuration)[0];
+    QCOMPARE(form.StatusPanelText(0), gui::HistoryOriginText(copy));
+    const QString objects = work->path() + QStringLiteral("/objects");
+    QVERIFY(QDir().mkpath(objects));
+    gui::RememberFolder(QStringLiteral("cnt"), objects + QStringLiteral("/a.cnt"));
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.connections, FieldId::DialCount, 1, 4);
+    });
+    form.dialogs = testsupport::ScriptedDialogs();
+    form.dialogs.fileAnswers = {QString::fromStdString(copy.path)};
+    form.dialogs.buttonAnswers = {QMessageBox::Yes};
+    form.Action("FileSave1")->trigger();
+    QCOMPARE(form.dialogs.fileRequests.size(), 1);
+    QVERIFY(form.dialogs.fileRequests[0].proposedName.isEmpty());
+    QCOMPARE(QDir(form.dialogs.fileRequests[0].folder), QDir(objects));
+    QCOMPARE(form.dialogs.messages.size(), 1);
+    QCOMPARE(form.dialogs.messages[0].text, gui::HistorySaveRefusedText());
+    std::string bytes;
+    QVERIFY(history::Load(copy, bytes));
+    QVERIFY(bytes == readBytes);
+    QCOMPARE(form.StatusPanelText(0), gui::HistoryOriginText(copy));
 }
 
 QTEST_MAIN(DiffHistoryWindowTest)

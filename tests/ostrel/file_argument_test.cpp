@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -73,12 +74,14 @@ class FileArgumentTest : public QObject {
     void programOpensItsArgument();
     void secondStartHandsItsFileToTheFirst();
     void handedFileWaitsForTheOpenDialog();
+    void nameThatIsNotUtf8Opens();
     void desktopStartKeepsWorkingFilesInTheDataFolder();
 
   private:
     QString Path(const QString& name) const { return QDir(work->path()).filePath(name); }
     // Starts the program in folder with args; true once its socket is up.
-    bool StartProgram(QProcess& p, const QString& folder, const QStringList& args);
+    bool StartProgram(QProcess& p, const QString& folder, const QStringList& args,
+                      const QString& program = QStringLiteral(OSTREL_BINARY));
 
     std::unique_ptr<QTemporaryDir> runtime;
     std::unique_ptr<QTemporaryDir> work;
@@ -107,10 +110,11 @@ void FileArgumentTest::cleanup() {
     work.reset();
 }
 
-bool FileArgumentTest::StartProgram(QProcess& p, const QString& folder, const QStringList& args) {
+bool FileArgumentTest::StartProgram(QProcess& p, const QString& folder, const QStringList& args,
+                                    const QString& program) {
     p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(OSTREL_BINARY, args);
+    p.start(program, args);
     if (!p.waitForStarted())
         return false;
     const QString socket = gui::SingleInstance::ServerName(QStringLiteral("ostrel"));
@@ -244,6 +248,43 @@ void FileArgumentTest::handedFileWaitsForTheOpenDialog() {
     QTRY_VERIFY(form.Image() == OddImage());
     QCOMPARE(form.StatusPanelText(0), Path("later.cnt"));
     QVERIFY(form.dialogs.messages.isEmpty());
+}
+
+void FileArgumentTest::nameThatIsNotUtf8Opens() {
+    // "Набор.cnt" in cp1251, as copied from an old disk: bytes that are not
+    // UTF-8, passed to the program through a shell as they are.
+    const QByteArray name = "\xcd\xe0\xe1\xee\xf0.cnt";
+    const QString shell = QStringLiteral("/bin/sh");
+    const QStringList withName = {QStringLiteral("-c"),
+                                  QStringLiteral("exec \"$0\" \"$(printf '\\315\\340\\341\\356\\360.cnt')\""),
+                                  QStringLiteral(OSTREL_BINARY)};
+    {
+        const QByteArray bytes = CntBytes(OddImage());
+        std::FILE* f = std::fopen((QFile::encodeName(work->path()) + '/' + name).constData(), "wb");
+        QVERIFY(f != nullptr);
+        QCOMPARE(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f), size_t(bytes.size()));
+        std::fclose(f);
+    }
+
+    // As the start argument.
+    QProcess ostrel;
+    QVERIFY(StartProgram(ostrel, work->path(), withName, shell));
+    ostrel.terminate();
+    QVERIFY(ostrel.waitForFinished(10000));
+    QCOMPARE(ReadAll(Path("default.cnt")), CntBytes(OddImage()));
+
+    // Handed over by a second start to the first.
+    QTemporaryDir firstDir;
+    QProcess first;
+    QVERIFY(StartProgram(first, firstDir.path(), {}));
+    QProcess second;
+    second.setWorkingDirectory(work->path());
+    second.start(shell, withName);
+    QVERIFY(second.waitForFinished(10000));
+    QTest::qWait(1000);
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(ReadAll(QDir(firstDir.path()).filePath("default.cnt")), CntBytes(OddImage()));
 }
 
 void FileArgumentTest::desktopStartKeepsWorkingFilesInTheDataFolder() {

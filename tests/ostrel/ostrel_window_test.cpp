@@ -804,8 +804,18 @@ void OstrelWindowTest::secondStartShowsMessageThroughFirst() {
     QCOMPARE(box->icon(), QMessageBox::Warning);
     QCOMPARE(box->parentWidget(), form.get());
     QTRY_VERIFY(box->isVisible());
+    // A flood of later starts: still one box, brought forward.
+    for (int i = 0; i < 2000; ++i)
+        form->ShowAlreadyRunning();
+    QCoreApplication::processEvents();
+    QCOMPARE(form->findChildren<QMessageBox*>("AlreadyRunningBox").size(), 1);
     box->accept();
     QVERIFY(form->isVisible());
+    // Once it is closed, the next request shows a new one.
+    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") == nullptr);
+    form->ShowAlreadyRunning();
+    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") != nullptr);
+    form->findChild<QMessageBox*>("AlreadyRunningBox")->accept();
 }
 
 void OstrelWindowTest::programEndsOnSignalsAndGuardsOneCopy() {

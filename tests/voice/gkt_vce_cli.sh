@@ -27,7 +27,7 @@ check "35 events and a total" '[ "$(wc -l < info.txt)" = 36 ]'
 check "free" 'grep -qx "Занято: 0 Сек.    Свободно: 134.9 Сек." info.txt'
 
 "$gkt" vce import v.vce 3 tone.wav > out.txt; check "import exits 0" '[ $? -eq 0 ]'
-check "import says" 'grep -qx "12000 samples, 1.5 Сек." out.txt'
+check "import says" 'grep -qx "Отсчётов: 12000, 1.5 Сек." out.txt'
 "$gkt" vce info v.vce > info.txt
 check "event 3" 'grep -q "^ 3    12000      1.5 Сек.  Тревога по входу 1$" info.txt'
 check "used" 'grep -qx "Занято: 1.5 Сек.    Свободно: 133.4 Сек." info.txt'
@@ -60,7 +60,7 @@ check "folder as wav cannot be opened" '[ "$(cat err.txt)" = "gkt: folder.wav: �
 
 "$gkt" vce import v.vce 5 long.wav > out.txt 2> err.txt; check "long exits 0" '[ $? -eq 0 ]'
 check "truncation announced" 'grep -q "Фрагмент будет урезан." err.txt'
-check "cut to the free memory" 'grep -qx "1066816 samples, 133.4 Сек." out.txt'
+check "cut to the free memory" 'grep -qx "Отсчётов: 1066816, 133.4 Сек." out.txt'
 cp v.vce full.vce
 "$gkt" vce import v.vce 6 tone.wav 2> err.txt; check "full exits 1" '[ $? -eq 1 ]'
 check "full message" 'grep -q "Использовано 100% памяти." err.txt'
@@ -109,10 +109,25 @@ PY
 "$gkt" vce new c.vce
 "$gkt" vce import --convert c.vce 7 cd.wav > out.txt; check "convert exits 0" '[ $? -eq 0 ]'
 check "convert tells rate, channels, length and share" \
-  'grep -qx "cd.wav: 44100 Hz, 2 channel(s) -> 8000 Hz mono, 1 Сек., 0.7% of the free memory" out.txt'
-check "convert stores 8000 samples" 'grep -qx "8000 samples, 1 Сек." out.txt'
+  'grep -qx "cd.wav: 44100 Гц, каналов: 2 -> 8000 Гц, моно, 1 Сек., 0.7% свободной памяти" out.txt'
+check "convert stores 8000 samples" 'grep -qx "Отсчётов: 8000, 1 Сек." out.txt'
 "$gkt" vce import --convert c.vce 8 low.wav > out.txt; check "8-bit 22.05 kHz converts" '[ $? -eq 0 ]'
-check "length rounded to the nearest sample" 'grep -qx "4001 samples, 0.5001 Сек." out.txt'
+check "length rounded to the nearest sample" 'grep -qx "Отсчётов: 4001, 0.5001 Сек." out.txt'
+# An MP3 with damaged frames (0.5 s of 440 Hz, 200 bytes overwritten twice),
+# over which the MP3 decoder resyncs with notes of its own: gkt's output only.
+"$gkt" vce new r.vce
+"$gkt" vce import --convert r.vce 0 "$(dirname "$0")/../data/resync.mp3" > out.txt 2> err.txt
+check "a damaged MP3 converts" '[ $? -eq 0 ] && grep -q "^Отсчётов: " out.txt'
+check "the decoder's own notes stay off the standard error" '[ ! -s err.txt ]'
+# Longer than the whole memory: the file's own length is told before the cut.
+python3 -c "
+import wave
+w = wave.open('over.wav', 'wb'); w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000)
+w.writeframes(bytes([128]) * 8000 * 140); w.close()"
+"$gkt" vce new o.vce
+"$gkt" vce import --convert o.vce 0 over.wav > out.txt 2> err.txt
+check "a cut phrase's line tells the file's length" \
+  'grep -qx "over.wav: 8000 Гц, каналов: 1 -> 8000 Гц, моно, 140 Сек., 103.8% свободной памяти" out.txt'
 "$gkt" vce export c.vce 7 cd-out.wav && "$gkt" vce export c.vce 8 low-out.wav
 python3 - <<'PY' > freq.txt
 import struct

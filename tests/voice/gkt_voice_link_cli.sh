@@ -98,7 +98,7 @@ check "Ctrl-C stops after the chunk in progress ($ms ms)" '[ $ms -lt 3000 ] && !
 # answers as before.
 sleep 2.5
 "$gkt" --port "$port" identify > out.txt 2>&1; rc=$?
-check "controller answers after an interrupted voice run" '[ $rc -eq 0 ] && grep -q "^firmware" out.txt'
+check "controller answers after an interrupted voice run" '[ $rc -eq 0 ] && grep -q "^прошивка" out.txt'
 run_bg --port "$port" program a.cnt
 check "paced configuration programming begins" 'wait_for_line "Программирование \\["'
 kill -TERM $gktpid

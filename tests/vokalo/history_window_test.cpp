@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -131,6 +132,26 @@ void VokaloHistoryTest::runsKeepCopiesAndTheDialogOpensOne() {
     form.Document().BuildImage();
     QVERIFY(voice::VoiceFileBytes(form.Working().Image) == readFile);
     QCOMPARE(form.Working().Slots[20].Count, other.Slots[20].Count);
+
+    // The opened copy is a record: the panel says where it came from, the
+    // save proposes no name of it, and a save into the history is refused.
+    const history::Entry read = copies()[1];
+    QCOMPARE(form.StatusPanelText(0), gui::HistoryOriginText(read));
+    QVERIFY(form.StatusPanelText(0).startsWith(QStringLiteral("История: Чтение ")));
+    QVERIFY((QFileInfo(QString::fromStdString(read.path)).permissions() & QFile::WriteOwner) == 0);
+    Fill(form.Document(), 3, 1234);
+    dialogs = testsupport::ScriptedDialogs();
+    dialogs.fileAnswers = {QString::fromStdString(read.path)};
+    dialogs.buttonAnswers = {QMessageBox::Yes};
+    form.FileSave1Execute();
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    QVERIFY(dialogs.fileRequests[0].proposedName.isEmpty());
+    QVERIFY(!dialogs.fileRequests[0].folder.contains(QStringLiteral("history")));
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].text, gui::HistorySaveRefusedText());
+    QVERIFY(history::Load(read, bytes));
+    QVERIFY(bytes == readFile);
+    QCOMPARE(form.StatusPanelText(0), gui::HistoryOriginText(read));
 }
 
 QTEST_MAIN(VokaloHistoryTest)

@@ -17,6 +17,7 @@
 #include "voice/readwriteaction.h"
 #include "wavfixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,10 +30,12 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -212,6 +215,7 @@ class VokaloWindowTest : public QObject {
     void frameHasTitleSizeToolBarMenusAndPanels();
     void memoryText_data();
     void memoryText();
+    void smallUseShowsOnTheMemoryBar();
     void eventChangeDeleteAndClear();
     void wavImport_data();
     void wavImport();
@@ -224,6 +228,8 @@ class VokaloWindowTest : public QObject {
     void portErrorAtStartIsShown();
     void comPortDialog();
     void alreadyRunningMessage();
+    void eventListShowsTenEvents();
+    void compareChoiceCaptionIsWhole();
     void programEndsOnSignalsAndGuardsOneCopy();
     void aboutBox();
 
@@ -370,6 +376,27 @@ void VokaloWindowTest::memoryText() {
     auto* bar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
     QCOMPARE(bar->maximum(), int(voice::kSampleCapacity));
     QCOMPARE(bar->value(), int(samples));
+}
+
+void VokaloWindowTest::smallUseShowsOnTheMemoryBar() {
+    // A style that draws the bar in blocks, as some desktops' do.
+    const QString savedStyle = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Windows"));
+    const auto restore = qScopeGuard([&savedStyle] { QApplication::setStyle(savedStyle); });
+    auto form = NewForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* bar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    form->UpdateMemoryInfo();
+    const QImage empty = bar->grab().toImage();
+    // One sample, a second, three seconds: each visibly more than nothing.
+    for (const uint32_t samples : {1u, 8000u, 24000u}) {
+        Fill(form->Document(), 0, samples);
+        form->UpdateMemoryInfo();
+        QCOMPARE(bar->value(), int(samples));
+        QVERIFY2(bar->grab().toImage() != empty, qPrintable(QString::number(samples)));
+    }
+    form->grab().save(QStringLiteral(GKT_BINARY_DIR "/screenshots/vokalo-small-use.png"));
 }
 
 void VokaloWindowTest::eventChangeDeleteAndClear() {
@@ -635,6 +662,25 @@ void VokaloWindowTest::saveVoiceFile() {
     dialogs_ = ScriptedDialogs();
     form->FileSave1Execute();
     QVERIFY(dialogs_.messages.isEmpty());
+
+    // Saved in another folder, the next save proposes that file in its
+    // folder, and the open dialog starts there too, also in a new
+    // window (the folders are remembered between runs).
+    QVERIFY(QDir().mkpath(Work(QStringLiteral("мой набор"))));
+    const QString elsewhere = Work(QStringLiteral("мой набор/склад.vce"));
+    dialogs_ = ScriptedDialogs();
+    dialogs_.fileAnswers = {elsewhere};
+    form->FileSave1Execute();
+    QCOMPARE(form->StatusPanelText(0), elsewhere);
+    dialogs_ = ScriptedDialogs();
+    form->FileSave1Execute();
+    QCOMPARE(dialogs_.fileRequests[0].proposedName, elsewhere);
+    QCOMPARE(QDir(dialogs_.fileRequests[0].folder), QDir(Work(QStringLiteral("мой набор"))));
+    form.reset();
+    form = NewForm();
+    dialogs_ = ScriptedDialogs();
+    form->FileOpen1Execute();
+    QCOMPARE(QDir(dialogs_.fileRequests[0].folder), QDir(Work(QStringLiteral("мой набор"))));
 }
 
 void VokaloWindowTest::startWithWorkingFilesAndCloseWritesThem() {
@@ -781,6 +827,76 @@ void VokaloWindowTest::alreadyRunningMessage() {
     QCOMPARE(dialogs_.messages[0].text, QStringLiteral("Программа уже запущена"));
     QCOMPARE(dialogs_.messages[0].caption, QStringLiteral("Программатор голосовых сообщений"));
     QCOMPARE(dialogs_.messages[0].icon, QMessageBox::Warning);
+
+    // Requests arriving while the box is shown (in its loop) only bring it
+    // forward: one box, never a box inside a box.
+    struct Reentrant : ScriptedDialogs {
+        std::function<void()> during;
+        QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                            const QString& text,
+                                            QMessageBox::StandardButtons buttons) override {
+            if (auto run = std::exchange(during, nullptr))
+                run();
+            return ScriptedDialogs::Message(parent, icon, caption, text, buttons);
+        }
+    } reentrant;
+    form.reset();
+    TForm1 second(reentrant, *port_);
+    reentrant.during = [&] {
+        for (int i = 0; i < 1000; ++i)
+            second.ShowAlreadyRunning();
+    };
+    second.ShowAlreadyRunning();
+    QCOMPARE(reentrant.messages.size(), 1);
+    // Once closed, the next request shows it again.
+    second.ShowAlreadyRunning();
+    QCOMPARE(reentrant.messages.size(), 2);
+}
+
+void VokaloWindowTest::eventListShowsTenEvents() {
+    auto form = NewForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* box = form->findChild<QComboBox*>(QStringLiteral("ComboBoxEvents"));
+    QCOMPARE(box->count(), 35);
+    box->setCurrentIndex(17);
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(view->viewport()->height() / view->sizeHintForRow(0), 10);
+    const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    QPixmap shot = form->grab();
+    {
+        // The list where it opens, over the window.
+        QPainter painter(&shot);
+        painter.drawPixmap(form->mapFromGlobal(view->window()->mapToGlobal(QPoint(0, 0))),
+                           view->window()->grab());
+    }
+    shot.save(dir + QStringLiteral("/vokalo-event-list.png"));
+    box->hidePopup();
+}
+
+void VokaloWindowTest::compareChoiceCaptionIsWhole() {
+    // A desktop font wider than the one the layout was drawn for.
+    const QFont saved = QApplication::font();
+    QFont wide = saved;
+    wide.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    QApplication::setFont(wide);
+    voice::TransferControls controls;
+    TFormReadWriteAtion d(controls);
+    QApplication::setFont(saved);
+    d.ShowCompareChoice();
+    d.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."), nullptr);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.CompareConfCheckBox->width() >= d.CompareConfCheckBox->sizeHint().width());
+    QVERIFY(d.CompareConfCheckBox->geometry().right() < d.Button1->geometry().left());
+    QVERIFY(d.rect().contains(d.Button1->geometry()));
+    QVERIFY(d.rect().contains(d.ProgressBar->geometry()));
+    const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    d.grab().save(dir + QStringLiteral("/vokalo-progress-wide-font.png"));
 }
 
 void VokaloWindowTest::programEndsOnSignalsAndGuardsOneCopy() {
@@ -929,6 +1045,9 @@ void VokaloWindowTest::transferTexts() {
         enabledDuring = action->isEnabled();
         QCOMPARE(d->windowTitle(), QStringLiteral("Передача данных"));
         QCOMPARE(d->size(), QSize(376, 113));
+        // The check box's caption whole, clear of Cancel.
+        QVERIFY(d->CompareConfCheckBox->width() >= d->CompareConfCheckBox->sizeHint().width());
+        QVERIFY(d->CompareConfCheckBox->geometry().right() < d->Button1->geometry().left());
         QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(d->CompareConfCheckBox->isChecked());
         // The user cannot close it.

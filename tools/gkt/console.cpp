@@ -52,7 +52,7 @@ void ConsoleStatus::SetFirmwareId(const std::string& id) {
     if (id != " ")
         firmwareId_ = id;
     if (printFirmware_ && !id.empty() && id != " ")
-        std::printf("  firmware \"%s\"\n", id.c_str());
+        std::printf("  прошивка \"%s\"\n", id.c_str());
 }
 
 void ConsoleStatus::EndProgress() {
@@ -77,10 +77,11 @@ bool ToolPort::OpenTrace(const std::string& path) {
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == ENXIO)
-            std::fprintf(stderr, "gkt: %s: cannot write the trace file: nobody reads this FIFO\n",
+            std::fprintf(stderr,
+                         "gkt: %s: невозможно записать файл трассировки: этот канал никто не читает\n",
                          path.c_str());
         else
-            std::fprintf(stderr, "gkt: %s: cannot write the trace file: %s\n", path.c_str(),
+            std::fprintf(stderr, "gkt: %s: невозможно записать файл трассировки: %s\n", path.c_str(),
                          std::strerror(errno));
         return false;
     }
@@ -91,7 +92,7 @@ bool ToolPort::OpenTrace(const std::string& path) {
     trace_.reset(::fdopen(fd, "w"));
     if (!trace_) {
         ::close(fd);
-        std::fprintf(stderr, "gkt: %s: cannot write the trace file\n", path.c_str());
+        std::fprintf(stderr, "gkt: %s: невозможно записать файл трассировки\n", path.c_str());
         return false;
     }
     tracing_ = std::make_unique<gktlink::TracingPort>(serial_, trace_.get());
@@ -103,7 +104,7 @@ bool ToolPort::OpenTrace(const std::string& path) {
 bool ToolPort::TraceWritten() {
     if (!tracing_ || tracing_->TraceError() == 0)
         return true;
-    std::fprintf(stderr, "gkt: %s: cannot write the trace file: %s\n", tracePath_.c_str(),
+    std::fprintf(stderr, "gkt: %s: невозможно записать файл трассировки: %s\n", tracePath_.c_str(),
                  std::strerror(tracing_->TraceError()));
     return false;
 }
@@ -128,7 +129,7 @@ bool ToolPort::Close() {
     closed_ = true;
     bool written = TraceWritten();
     if (trace_ && written && std::fclose(trace_.release()) != 0) {
-        std::fprintf(stderr, "gkt: %s: cannot write the trace file: %s\n", tracePath_.c_str(),
+        std::fprintf(stderr, "gkt: %s: невозможно записать файл трассировки: %s\n", tracePath_.c_str(),
                      std::strerror(errno));
         written = false;
     }

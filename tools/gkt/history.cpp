@@ -21,6 +21,22 @@ const char* const kHistoryHelp =
     "gkt --no-history ... runs a transfer without keeping a copy.\n"
     "Exit status: 0, 2 usage error.\n";
 
+namespace {
+
+// text padded with spaces to width characters (not bytes: Russian letters
+// take two bytes each).
+std::string Padded(std::string_view text, size_t width) {
+    size_t chars = 0;
+    for (const char c : text)
+        chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    std::string out(text);
+    if (chars < width)
+        out.append(width - chars, ' ');
+    return out;
+}
+
+} // namespace
+
 int HistoryCommand(const Args& args) {
     std::optional<history::Kind> kind;
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -32,14 +48,17 @@ int HistoryCommand(const Args& args) {
     else if (args.size() == 1 && args[0] == "vce")
         kind = history::Kind::Voice;
     else if (!args.empty()) {
-        std::fprintf(stderr, "gkt history: wrong arguments\n\n%s", kHistoryHelp);
+        std::fprintf(stderr, "gkt history: неверные аргументы\n\n%s", kHistoryHelp);
         return 2;
     }
+    // Names come from a folder anyone with the user's rights can write in:
+    // what they hold is printed with its control characters escaped.
     for (const history::Entry& e : history::List(kind)) {
-        const std::string_view op = history::OperationText(e.operation);
-        std::printf("%s  %-16.*s  %-10s  %-14s  %8" PRIu64 "  %s\n", history::TimeText(e).c_str(),
-                    int(op.size()), op.data(), e.firmware.empty() ? "-" : e.firmware.c_str(),
-                    e.port.empty() ? "-" : e.port.c_str(), e.size, e.path.c_str());
+        const std::string firmware = e.firmware.empty() ? "-" : history::Printable(e.firmware);
+        const std::string port = e.port.empty() ? "-" : history::Printable(e.port);
+        std::printf("%s  %s  %s  %s  %8" PRIu64 "  %s\n", history::TimeText(e).c_str(),
+                    Padded(history::OperationText(e.operation), 16).c_str(), Padded(firmware, 10).c_str(),
+                    Padded(port, 14).c_str(), e.size, history::Printable(e.path).c_str());
     }
     return 0;
 }
@@ -56,7 +75,7 @@ void KeepInHistory(const GlobalOptions& options, bool voice, const std::string& 
     std::string error;
     if (!history::Record(voice ? history::Kind::Voice : history::Kind::Configuration, operation, firmware,
                          options.port, bytes, {}, &error))
-        std::fprintf(stderr, "gkt: history not kept: %s\n", error.c_str());
+        std::fprintf(stderr, "gkt: копия в истории не сохранена: %s\n", error.c_str());
 }
 
 } // namespace gkt

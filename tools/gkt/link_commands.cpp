@@ -84,7 +84,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
                           : std::span<const std::string_view>(gktlink::kConfiguratorFirmware);
             const gktlink::LinkResult r = gktlink::IdentifyController(*port, list, status, &identity);
             if (!identity.firmwareId.empty())
-                std::printf("firmware \"%s\", state %d\n", identity.firmwareId.c_str(), identity.state);
+                std::printf("прошивка \"%s\", состояние %d\n", identity.firmwareId.c_str(), identity.state);
             exitCode = r == gktlink::LinkResult::Ok ? 0 : 1;
             exitCode = interrupt.Finish(status, false, exitCode);
         }

@@ -87,9 +87,9 @@ int CheckOutput(int exitCode) {
     if (flushed && !std::ferror(stdout))
         return exitCode;
     if (!flushed && errno != 0)
-        std::fprintf(stderr, "gkt: cannot write the output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "gkt: невозможно записать вывод: %s\n", std::strerror(errno));
     else
-        std::fprintf(stderr, "gkt: cannot write the output\n");
+        std::fprintf(stderr, "gkt: невозможно записать вывод\n");
     return exitCode < 2 ? 2 : exitCode;
 }
 
@@ -112,10 +112,10 @@ int Run(int argc, char** argv) {
             options.noHistory = true;
             ++i;
         } else if (opt == "--port" || opt == "--trace") {
-            std::fprintf(stderr, "gkt: %s needs a value\n\n%s", opt.c_str(), kUsage);
+            std::fprintf(stderr, "gkt: у параметра %s нет значения\n\n%s", opt.c_str(), kUsage);
             return 2;
         } else {
-            std::fprintf(stderr, "gkt: unknown option %s\n\n%s", opt.c_str(), kUsage);
+            std::fprintf(stderr, "gkt: неизвестный параметр %s\n\n%s", opt.c_str(), kUsage);
             return 2;
         }
     }
@@ -135,7 +135,7 @@ int Run(int argc, char** argv) {
         return gkt::LinkCommand(options, command, rest);
     if (gkt::IsVoiceLinkCommand(command))
         return gkt::VoiceLinkCommand(options, command, rest);
-    std::fprintf(stderr, "gkt: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    std::fprintf(stderr, "gkt: неизвестная команда '%s'\n\n%s", command.c_str(), kUsage);
     return 2;
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -57,12 +58,40 @@ const char* const kVceHelp =
 
 namespace {
 
+// The libraries behind the converting import (libmpg123 under libsndfile)
+// write their own warnings on the standard error output, before and between
+// gkt's messages; gkt tells what went wrong itself. Quiet while it lives.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+
+  private:
+    int saved_ = -1;
+};
+
 bool ParseEvent(const std::string& s, uint8_t& slot) {
     int n = -1;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size() || n < 0 || n >= voice::kEventCount) {
-        std::fprintf(stderr, "gkt vce: EVENT must be a number from 0 to %d, not '%s'\n",
-                     voice::kEventCount - 1, s.c_str());
+        std::fprintf(stderr, "gkt vce: номер события — число от 0 до %d, а не '%s'\n", voice::kEventCount - 1,
+                     s.c_str());
         return false;
     }
     slot = uint8_t(n);
@@ -114,7 +143,7 @@ int Import(const std::string& file, uint8_t slot, const std::string& wav) {
     }
     if (!Save(file, bank))
         return 2;
-    std::printf("%u samples, %s Сек.\n", r.samples, voice::SecondsText(r.samples).c_str());
+    std::printf("Отсчётов: %u, %s Сек.\n", r.samples, voice::SecondsText(r.samples).c_str());
     return 0;
 }
 
@@ -124,19 +153,22 @@ int ImportConverted(const std::string& file, uint8_t slot, const std::string& so
     voice::VoiceBank bank;
     if (!Load(file, bank))
         return 2;
-    const voice::ConvertedPhrase phrase = voice::ConvertSoundFile(sound);
+    const voice::ConvertedPhrase phrase = [&sound] {
+        const QuietStandardError quiet;
+        return voice::ConvertSoundFile(sound);
+    }();
     if (phrase.result != voice::ConvertResult::Converted) {
         std::fprintf(stderr, "gkt: %s: %s%s%s\n", sound.c_str(), voice::ConvertMessage(phrase.result),
                      phrase.detail.empty() ? "" : "\n", phrase.detail.c_str());
         return 2;
     }
     const uint32_t free = voice::FreeForSlot(bank, slot);
-    std::printf(
-        "%s: %d Hz, %d channel(s) -> 8000 Hz mono, %s Сек.", sound.c_str(), phrase.sourceRate,
-        phrase.sourceChannels,
-        voice::SecondsText(uint32_t(std::min<uint64_t>(phrase.fullLength, voice::kSampleCapacity))).c_str());
+    // The file's whole length, also when only its beginning can be kept.
+    const auto length = uint32_t(std::min<uint64_t>(phrase.fullLength, UINT32_MAX));
+    std::printf("%s: %d Гц, каналов: %d -> 8000 Гц, моно, %s Сек.", sound.c_str(), phrase.sourceRate,
+                phrase.sourceChannels, voice::SecondsText(length).c_str());
     if (free > 0)
-        std::printf(", %.1f%% of the free memory", 100.0 * double(phrase.fullLength) / free);
+        std::printf(", %.1f%% свободной памяти", 100.0 * double(phrase.fullLength) / free);
     std::printf("\n");
     std::fflush(stdout);
     const voice::WavImport r = voice::StoreConverted(
@@ -147,7 +179,7 @@ int ImportConverted(const std::string& file, uint8_t slot, const std::string& so
     }
     if (!Save(file, bank))
         return 2;
-    std::printf("%u samples, %s Сек.\n", r.samples, voice::SecondsText(r.samples).c_str());
+    std::printf("Отсчётов: %u, %s Сек.\n", r.samples, voice::SecondsText(r.samples).c_str());
     return 0;
 }
 
