@@ -169,6 +169,8 @@ std::optional<Entry> Parse(const std::string& dir, const std::string& name) {
         e.operation = Operation::Read;
     else if (parts[0] == OperationWord(Operation::Compare))
         e.operation = Operation::Compare;
+    else if (parts[0] == OperationWord(Operation::BeforeProgram))
+        e.operation = Operation::BeforeProgram;
     else
         return std::nullopt;
     e.firmware = Decode(parts[1]);
@@ -273,9 +275,11 @@ bool Record(Kind kind, Operation operation, std::string_view firmware, std::stri
     if (!MakeDirs(dir))
         return fail(dir + ": " + std::strerror(errno));
 
-    // The same bytes as the newest copy of the kind: nothing new to keep.
+    // The same bytes as the newest copy of the kind: nothing new to keep. A
+    // copy asked for before programming is kept all the same, so the user
+    // finds it under its own name.
     const std::vector<Entry> existing = List(kind, dir);
-    if (!existing.empty() && existing.front().size == bytes.size()) {
+    if (operation != Operation::BeforeProgram && !existing.empty() && existing.front().size == bytes.size()) {
         std::string previous;
         if (Load(existing.front(), previous) && previous == bytes)
             return true;
@@ -343,6 +347,8 @@ std::string_view OperationText(Operation operation) {
         return "Чтение";
     case Operation::Compare:
         return "Сравнение";
+    case Operation::BeforeProgram:
+        return "Перед программированием";
     }
     return {};
 }
@@ -355,6 +361,8 @@ std::string_view OperationWord(Operation operation) {
         return "read";
     case Operation::Compare:
         return "compare";
+    case Operation::BeforeProgram:
+        return "before-program";
     }
     return {};
 }

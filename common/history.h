@@ -27,7 +27,9 @@
 namespace history {
 
 enum class Kind { Configuration, Voice };
-enum class Operation { Program, Read, Compare };
+// BeforeProgram: the controller's configuration read just before a program
+// run overwrote it, when the user asked for that copy.
+enum class Operation { Program, Read, Compare, BeforeProgram };
 
 struct Entry {
     std::string path; // the copy
@@ -51,8 +53,8 @@ std::string Directory();
 
 // Keeps a copy of bytes. False when it could not be written (error says
 // why); true also when the copy equals the newest one of its kind and was
-// therefore not stored again. Prunes the kind to the limits afterwards.
-// dir "" is Directory().
+// therefore not stored again (a BeforeProgram copy is always stored). Prunes the kind to the limits
+// afterwards. dir "" is Directory().
 bool Record(Kind kind, Operation operation, std::string_view firmware, std::string_view port,
             std::string_view bytes, const Limits& limits = {}, std::string* error = nullptr,
             const std::string& dir = {});
@@ -74,9 +76,9 @@ uint64_t TotalSize(Kind kind, const std::string& dir = {});
 // links): the programs never save there.
 bool InDirectory(const std::string& path, const std::string& dir = {});
 
-// "Программирование", "Чтение", "Сравнение".
+// "Программирование", "Чтение", "Сравнение", "Перед программированием".
 std::string_view OperationText(Operation operation);
-// The word in the copy's name: "program", "read", "compare".
+// The word in the copy's name: "program", "read", "compare", "before-program".
 std::string_view OperationWord(Operation operation);
 // text with control characters (C0, DEL, C1) shown as \xNN and '\' doubled,
 // so a name cannot forge lines or terminal escapes where it is printed.

@@ -1,5 +1,7 @@
 #include "configurator/differencesdialog.h"
 
+#include "configurator/core/captions.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,9 +12,6 @@
 namespace ostrel {
 
 namespace {
-
-// The blocks as the user knows them, in block order.
-const char* const kBlockNames[4] = {"настройки", "имена", "соединения", "ключи"};
 
 QString FromUtf8(const std::string& s) {
     return QString::fromStdString(s);
@@ -82,7 +81,7 @@ void TDifferencesDialog::Refresh() {
         const int page = config::PageIndexOf(d);
         auto* item = new QTreeWidgetItem(list_);
         item->setText(0, page >= 0 && pageName_ ? pageName_(page) : QStringLiteral("—"));
-        item->setText(1, FromUtf8(d.name));
+        item->setText(1, FromUtf8(d.caption));
         item->setText(2, FromUtf8(d.a));
         item->setText(3, FromUtf8(d.b));
         item->setData(0, Qt::UserRole, int(i));
@@ -92,7 +91,7 @@ void TDifferencesDialog::Refresh() {
     QStringList missing;
     for (size_t k = 0; k < controller_.blocks.size(); ++k)
         if (!controller_.blocks[k])
-            missing << QString::fromUtf8(kBlockNames[k]);
+            missing << FromUtf8(std::string(config::BlockCaption(config::kBlocks[k].kind)));
     QString text =
         rows_.empty()
             ? QStringLiteral("Различий нет.")

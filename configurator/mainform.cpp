@@ -10,6 +10,7 @@
 #include "configurator/comportconfig.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/settingsfile.h"
+#include "configurator/fieldtools.h"
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
 #include "gui/bringforward.h"
@@ -697,6 +698,8 @@ void TForm1::ComPortConfigExecute() {
 }
 
 void TForm1::ProgrammExecute() {
+    if (readData_ != nullptr || (fieldTools_ != nullptr && !fieldTools_->ReadyToProgram()))
+        return;
     RunTransfer(Programm, gktlink::TransferMode::Program);
 }
 
@@ -730,6 +733,8 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     auto thread =
         std::make_unique<TReadData>(mode, document_.Copy(), ComPort1, transferHoldElapsed, transferCancel_);
     readData_ = thread.get();
+    readData_->SetBackup(mode == gktlink::TransferMode::Program && fieldTools_ != nullptr &&
+                         fieldTools_->BackupBeforeProgramming());
     // Both arrive from the transfer thread, queued onto this one.
     connect(readData_, &TReadData::HoldRequested, this, &TForm1::StartTransferHold);
     connect(readData_, &TReadData::CloseRequested, this, [this] {

@@ -39,6 +39,7 @@ class StatusPanels;
 namespace ostrel {
 
 class TDifferencesDialog;
+class TFieldTools;
 class TFormReadWriteAtion;
 class TReadData;
 
@@ -136,6 +137,8 @@ class TForm1 : public QMainWindow {
     void HistoryExecute();
 
   public:
+    // Checks, report, CSV and the copy before programming (fieldtools.h).
+    TFieldTools* FieldTools() const { return fieldTools_; }
     // What the last transfer read from the controller; empty before one did.
     const config::ControllerImage& ControllerConfiguration() const { return controller_; }
 
@@ -244,6 +247,8 @@ class TForm1 : public QMainWindow {
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
+    friend class TFieldTools;
+    TFieldTools* fieldTools_ = nullptr;
     config::ControllerImage controller_;
     QAction* Differences1 = nullptr;
     QAction* History1 = nullptr;

@@ -7,6 +7,7 @@
 #include "common/history.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/differencesdialog.h"
+#include "configurator/fieldtools.h"
 #include "configurator/readdata.h"
 #include "gui/historydialog.h"
 #include "gui/startarguments.h"
@@ -35,6 +36,7 @@ void TForm1::BuildExtraActions(QMenu* file, QMenu* controller) {
     connect(Differences1, &QAction::triggered, this, &TForm1::DifferencesExecute);
     controller->addSeparator();
     controller->addAction(Differences1);
+    fieldTools_ = new TFieldTools(*this, dialogs_, file, controller);
 }
 
 void TForm1::TransferFinished(gktlink::TransferMode mode, const TReadData& run) {

@@ -1,5 +1,7 @@
 #include "configurator/readdata.h"
 
+#include "common/history.h"
+#include "configurator/core/cntfile.h"
 #include "configurator/core/configtransfer.h"
 #include "configurator/readwriteaction.h"
 
@@ -50,8 +52,14 @@ void TReadData::RunTransfer() {
     if (!WaitFor([] { return FormReadWriteAtion.load() != nullptr; }))
         return;
     TFormReadWriteAtion* dialog = FormReadWriteAtion.load();
-    result_.outcome = config::RunConfigurationTransfer(TransferMode, result_.image, port_, dialog->Status(),
-                                                       cancel_, &result_.controllerRead);
+    config::ProgramBackup backup;
+    backup.keep = [this](const config::ControllerImage& copy, const std::string& firmware) {
+        return history::Record(history::Kind::Configuration, history::Operation::BeforeProgram, firmware,
+                               port_.Name(), config::CntFileBytes(copy.image));
+    };
+    result_.outcome =
+        config::RunConfigurationTransfer(TransferMode, result_.image, port_, dialog->Status(), cancel_,
+                                         &result_.controllerRead, backup_ ? &backup : nullptr);
 
     // The last message stays on screen for the hold, timed from here; a run
     // stopped because the window closes has no message to hold.

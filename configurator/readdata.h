@@ -42,6 +42,11 @@ class TReadData : public QThread {
     // Window's thread: the window is closing; the waits end now.
     void Abandon();
 
+    // Before start: a program run first reads the controller's configuration
+    // and keeps it in the history ("before-program"), or stops without
+    // writing when it cannot.
+    void SetBackup(bool on) { backup_ = on; }
+
     // What the run handed back; valid once the thread has ended.
     struct Result {
         gktlink::TransferOutcome outcome = gktlink::TransferOutcome::Cancelled;
@@ -77,6 +82,7 @@ class TReadData : public QThread {
     std::atomic<bool>& holdElapsed_;
     const gktlink::CancelToken& cancel_;
     Result result_;
+    bool backup_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -25,6 +25,13 @@ class UserDialogs {
     virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
                                                 const QString& caption, const QString& text,
                                                 QMessageBox::StandardButtons buttons) = 0;
+    // The same with the button that Enter presses; by default as Message.
+    virtual QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                            const QString& text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) {
+        (void)defaultButton;
+        return Message(parent, icon, caption, text, buttons);
+    }
     // A modal warning with an OK button.
     void Warning(QWidget* parent, const QString& caption, const QString& text) {
         Message(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);

@@ -24,11 +24,18 @@ TransferOutcome Failure(LinkResult r) {
     return r == LinkResult::Cancelled ? TransferOutcome::Cancelled : TransferOutcome::LinkFailed;
 }
 
+LinkResult ReadBlock(gktlink::Port& port, const BlockInfo& block, uint8_t* destination,
+                     gktlink::TransferStatus& status, const gktlink::CancelToken& cancel) {
+    return block.memory == 1
+               ? gktlink::ReadMemory1(port, block.address, kBlockSize, destination, status, cancel)
+               : gktlink::ReadMemory2(port, block.address, kBlockSize, destination, status, cancel);
+}
+
 } // namespace
 
 TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, gktlink::Port& port,
                                          gktlink::TransferStatus& status, const gktlink::CancelToken& cancel,
-                                         ControllerImage* read) {
+                                         ControllerImage* read, ProgramBackup* backup) {
     auto say = [&](const std::string& text, StatusColour colour = StatusColour::Normal) {
         status.SetStatus(text, colour);
     };
@@ -42,10 +49,30 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
         return TransferOutcome::Cancelled;
 
     say(std::string(gktlink::text::kIdentifying));
-    if (gktlink::IdentifyController(port, gktlink::kConfiguratorFirmware, status) != LinkResult::Ok)
+    gktlink::ControllerIdentity identity;
+    if (gktlink::IdentifyController(port, gktlink::kConfiguratorFirmware, status, &identity) !=
+        LinkResult::Ok)
         return TransferOutcome::LinkFailed;
     if (mode != TransferMode::Read)
         Set(image.settings, FieldId::ControllerOwnedByte, 0);
+
+    if (mode == TransferMode::Program && backup != nullptr) {
+        ControllerImage& copy = backup->copy;
+        copy = ControllerImage{};
+        ClearAll(copy.image);
+        for (size_t k = 0; k < kBlocks.size(); ++k) {
+            say(text::kReadBlock[k]);
+            const LinkResult r =
+                ReadBlock(port, kBlocks[k], BlockBytes(copy.image, kBlocks[k].kind), status, cancel);
+            if (r != LinkResult::Ok)
+                return Failure(r);
+            copy.blocks[k] = true;
+        }
+        if (backup->keep && !backup->keep(copy, identity.firmwareId)) {
+            say(text::kBackupNotKept, StatusColour::Red);
+            return TransferOutcome::LinkFailed;
+        }
+    }
 
     ConfigImage received;
     ClearAll(received);
@@ -65,10 +92,7 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
         }
         say(mode == TransferMode::Read ? text::kReadBlock[k] : text::kReadBackBlock[k]);
         uint8_t* destination = BlockBytes(received, block.kind);
-        const LinkResult r =
-            block.memory == 1
-                ? gktlink::ReadMemory1(port, block.address, kBlockSize, destination, status, cancel)
-                : gktlink::ReadMemory2(port, block.address, kBlockSize, destination, status, cancel);
+        const LinkResult r = ReadBlock(port, block, destination, status, cancel);
         if (r != LinkResult::Ok)
             return Failure(r);
         if (read != nullptr) {

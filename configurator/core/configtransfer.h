@@ -14,6 +14,9 @@
 #include "link/transfer.h"
 #include "link/transferstatus.h"
 
+#include <functional>
+#include <string>
+
 namespace config {
 
 // Runs one transfer. Program and compare set the controller-owned byte of the
@@ -27,8 +30,23 @@ namespace config {
 // after programming), each marked once it was read whole; a compare that
 // stops at a differing block holds the blocks up to that one. The
 // controller's own byte is as the controller keeps it.
-gktlink::TransferOutcome RunConfigurationTransfer(
-    gktlink::TransferMode mode, ConfigImage& image, gktlink::Port& port, gktlink::TransferStatus& status,
-    const gktlink::CancelToken& cancel = gktlink::NeverCancelled(), ControllerImage* read = nullptr);
+// A copy of the controller's configuration taken by a program run before it
+// writes anything.
+struct ProgramBackup {
+    ControllerImage copy; // the blocks read whole
+    // Keeps the whole copy (in the history) with the controller's firmware
+    // identifier; false stops the run before anything is written.
+    std::function<bool(const ControllerImage&, const std::string& firmware)> keep;
+};
+
+// backup, when given to a program run, has the four blocks read first (with
+// the read's status texts) and kept; a copy that could not be read whole or
+// kept stops the run there, having written nothing. Without it the line
+// carries exactly the program run.
+gktlink::TransferOutcome
+RunConfigurationTransfer(gktlink::TransferMode mode, ConfigImage& image, gktlink::Port& port,
+                         gktlink::TransferStatus& status,
+                         const gktlink::CancelToken& cancel = gktlink::NeverCancelled(),
+                         ControllerImage* read = nullptr, ProgramBackup* backup = nullptr);
 
 } // namespace config

@@ -1,7 +1,7 @@
 #include "configurator/core/difference.h"
 
+#include "configurator/core/captions.h"
 #include "configurator/core/fieldtext.h"
-#include "configurator/core/pagetable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,15 +12,6 @@ namespace {
 
 size_t BlockIndex(BlockKind k) {
     return size_t(k) - 1;
-}
-
-// The panel of a field outside any record group.
-PagePanel SinglePanel(FieldId id) {
-    if (id >= FieldId::AlwaysAcknowledge && id <= FieldId::SmsCentre)
-        return PagePanel::Common;
-    if (id >= FieldId::ArmDelay && id <= FieldId::ReportKeyName)
-        return PagePanel::ArmInput;
-    return PagePanel::Power; // supply, discharge, indication
 }
 
 } // namespace
@@ -45,7 +36,8 @@ std::vector<Difference> Differences(const ConfigImage& a, const ConfigImage& b,
             va += " [" + ra + "]";
             vb += " [" + rb + "]";
         }
-        out.push_back({FieldName(d, r), std::move(va), std::move(vb), d.block, &d, r, ByteOffset(d.id, r)});
+        out.push_back({FieldName(d, r), FieldCaption(d.id, r), std::move(va), std::move(vb), d.block, &d, r,
+                       ByteOffset(d.id, r)});
     });
     for (const BlockInfo& info : kBlocks) {
         const BlockKind k = info.kind;
@@ -61,8 +53,9 @@ std::vector<Difference> Differences(const ConfigImage& a, const ConfigImage& b,
             char va[8], vb[8];
             std::snprintf(va, sizeof va, "0x%02X", ba[i]);
             std::snprintf(vb, sizeof vb, "0x%02X", bb[i]);
-            out.push_back(
-                {std::string(BlockName(k)) + ".byte[" + std::to_string(i) + "]", va, vb, k, nullptr, 0, i});
+            out.push_back({std::string(BlockName(k)) + ".byte[" + std::to_string(i) + "]",
+                           std::string(BlockCaption(k)) + ", байт " + std::to_string(i), va, vb, k, nullptr,
+                           0, i});
         }
     }
     return out;
@@ -85,37 +78,7 @@ void TakeValue(ConfigImage& into, const ConfigImage& from, const Difference& d) 
 }
 
 int PageIndexOf(const Difference& d) {
-    if (d.field == nullptr || d.field->id == FieldId::ControllerOwnedByte)
-        return -1;
-    PagePanel panel = PagePanel::Common;
-    int record = 0;
-    switch (d.field->group) {
-    case Group::Input:
-    case Group::InputNames:
-        panel = PagePanel::Input;
-        record = d.record;
-        break;
-    case Group::Output:
-    case Group::OutputNames:
-        panel = PagePanel::Output;
-        record = d.record;
-        break;
-    case Group::TestPoint:
-        panel = PagePanel::ClockTests;
-        break;
-    case Group::Connection:
-        panel = PagePanel::Connection;
-        record = d.record;
-        break;
-    case Group::Key:
-        panel = PagePanel::ArmInput;
-        break;
-    case Group::None:
-        panel = SinglePanel(d.field->id);
-        break;
-    }
-    const int index = FirstIndexOf(panel) + record;
-    return PageHoldsData(index) && kPageTable[size_t(index)].panel == panel ? index : -1;
+    return d.field == nullptr ? -1 : FieldPage(d.field->id, d.record);
 }
 
 } // namespace config

@@ -25,8 +25,9 @@ struct ControllerImage {
 };
 
 struct Difference {
-    std::string name; // "settings.Input1.AverageTime", "settings.byte[110]"
-    std::string a;    // the values as the pages show them; bytes as "0x1F"
+    std::string name;    // "settings.Input1.AverageTime", "settings.byte[110]"
+    std::string caption; // the control as its page shows it; "настройки, байт 110"
+    std::string a;       // the values as the pages show them; bytes as "0x1F"
     std::string b;
     BlockKind block = BlockKind::Settings;
     const FieldDef* field = nullptr; // nullptr: bits no field covers
@@ -52,7 +53,8 @@ std::vector<Difference> Differences(const ConfigImage& a, const ConfigImage& b,
 void TakeValue(ConfigImage& into, const ConfigImage& from, const Difference& d);
 
 // The tree index of the page that shows the row's field; -1 for a row no page
-// shows (uncovered bytes, the controller's own byte).
+// shows (uncovered bytes, the controller's own byte). Page and caption come
+// from the field table's captions (captions.h).
 int PageIndexOf(const Difference& d);
 
 } // namespace config

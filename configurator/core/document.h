@@ -21,12 +21,13 @@ namespace config {
 
 // Why the image changed.
 enum class ChangeKind {
-    PageStore,             // the controls of a page went into the image
-    Defaults,              // the factory configuration was set
-    Open,                  // a file was loaded
-    Transfer,              // a transfer handed back its image (a read, the controller's own byte)
-    TakeValues,            // rows of the differences were given the controller's values
-    ConnectionTypesCleared // before programming
+    PageStore,              // the controls of a page went into the image
+    Defaults,               // the factory configuration was set
+    Open,                   // a file was loaded
+    Transfer,               // a transfer handed back its image (a read, the controller's own byte)
+    TakeValues,             // rows of the differences were given the controller's values
+    ConnectionTypesCleared, // before programming
+    TableImport             // telephone numbers or keys imported from a table file
 };
 
 // One block's changed bytes: from the first that differs to the last that

@@ -21,6 +21,9 @@ inline constexpr const char* kCompareDifferent = "Конфигурация ко�
 inline constexpr const char* kProgramDone = "Программирование завершено успешно";
 inline constexpr const char* kReadDone = "Конфигурация считана";
 inline constexpr const char* kCompareSame = "Конфигурация контроллера соответствует текущей";
+// The copy asked for before programming could not be kept: nothing written.
+inline constexpr const char* kBackupNotKept =
+    "Не удалось сохранить копию конфигурации контроллера. Программирование не начато";
 
 // ---- Controller services: status bar panel 3 -----------------------------
 

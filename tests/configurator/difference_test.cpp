@@ -4,10 +4,15 @@
 
 #include "configurator/core/difference.h"
 
+#include "configurator/core/captions.h"
 #include "configurator/core/exteeprom.h"
+#include "configurator/core/fieldtext.h"
 #include "configurator/core/pagetable.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -139,6 +144,50 @@ TEST(Differences, EveryFieldHasAPageThatHoldsData) {
         }
     }
     (void)a;
+}
+
+TEST(Differences, RowsNameTheirPageAndControlAsThePageShowsThem) {
+    const config::ConfigImage here = Factory();
+    config::ConfigImage there = here;
+    config::Set(there.settings, FieldId::InputEnabled,
+                1 - config::Get(here.settings, FieldId::InputEnabled, 2), 2);
+    Exteeprom::SetInputName(there.names, 2, "Склад");
+    config::Set(there.settings, FieldId::OutputEnabled,
+                1 - config::Get(here.settings, FieldId::OutputEnabled, 4), 4);
+    config::Set(there.connections, FieldId::SmsArm, 1 - config::Get(here.connections, FieldId::SmsArm, 5), 5);
+    config::Set(there.settings, FieldId::TestPeriod, 3, 1);
+    const int free = UncoveredByte(config::BlockKind::Settings);
+    there.settings[size_t(free)] ^= 0x40;
+
+    std::map<std::string, std::pair<std::string, std::string>> shown; // name: page, caption
+    for (const config::Difference& d : config::Differences(here, there))
+        shown[d.name] = {config::PageCaption(config::PageIndexOf(d)), d.caption};
+    const std::map<std::string, std::pair<std::string, std::string>> expected{
+        {"settings.Input3.Enabled", {"Вход 3", "Разрешен"}},
+        {"names.Input3.Name", {"Вход 3", "Название входа"}},
+        {"settings.Output3.Enabled", {"Выход 3", "Разрешен"}},
+        {"connections.Connection6.SmsSources.Armed", {"Соединение 6", "SMS: ОХРАНА"}},
+        {"settings.TestPoint2.TestPeriod", {"Часы и тестовые сообщения", "Точка 2, периодичность"}},
+        {"settings.byte[" + std::to_string(free) + "]", {"", "настройки, байт " + std::to_string(free)}},
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(Differences, EveryControlOfAPageHasItsOwnCaption) {
+    // Two fields of one page under one caption could not be told apart in
+    // the list, the checks or the report.
+    std::map<int, std::set<std::string>> captions;
+    config::ForEachFieldRecord([&](const config::FieldDef& d, int r) {
+        const int page = config::FieldPage(d.id, r);
+        if (page < 0)
+            return;
+        const std::string caption = config::FieldCaption(d.id, r);
+        EXPECT_FALSE(caption.empty()) << d.name;
+        EXPECT_EQ(caption.find("{}"), std::string::npos) << caption;
+        EXPECT_TRUE(captions[page].insert(caption).second) << config::PageCaption(page) << ": " << caption;
+    });
+    EXPECT_EQ(config::FieldCaption(FieldId::Listen, 4), "Устанавливать соединение по номеру 5 из списка");
+    EXPECT_EQ(config::FieldCaption(FieldId::OutputEnabled, 1), "Разрешено"); // a relay
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # gkt's transfer history against gkt4100-sim: program, read and compare each
 # keep a copy (an equal copy only once), --no-history and failed runs keep
-# none, and 'gkt history' lists them newest first. XDG_DATA_HOME is a
-# folder of this test.
+# none, and 'gkt history' lists them newest first; program --backup keeps the
+# controller's configuration first. XDG_DATA_HOME is a folder of this test.
 set -u
 gkt=$1
 sim=$2
@@ -70,6 +70,31 @@ check "a forged name stays on its line, escaped" \
 rm "$hist/20250101T000000.000000Z_read_X%0A2099-01-01%2000%3A00%3A00%1B%5B2J_P.cnt"
 "$gkt" history bogus > /dev/null 2>&1; rc=$?
 check "wrong history argument exits 2" '[ $rc -eq 2 ]'
+
+# program --backup: the controller's configuration before the run is kept as
+# "before-program"; the line then carries the program run as without it.
+"$gkt" cnt new z.cnt
+python3 - <<'PY'
+d = bytearray(open('z.cnt', 'rb').read()); d[35 + 257] = 0x12  # connection 1's number
+x = 0
+for b in d[35 + 257:35 + 513]: x ^= b
+d[35 + 513] = (256 - x) % 256
+open('y.cnt', 'wb').write(d)
+PY
+start_sim --memory1 m1.bin --memory2 m2.bin --log sim.log
+"$gkt" --port ./port read held.cnt > /dev/null
+"$gkt" --port ./port program --backup y.cnt > out.txt; rc=$?
+check "program --backup exits 0" '[ $rc -eq 0 ]'
+check "one copy before programming" '[ "$(copies _before-program_)" = 1 ]'
+check "the copy is what the controller held" 'cmp -s "$hist"/*_before-program_*.cnt held.cnt'
+check "the status shows the reads first" 'head -3 out.txt | grep -q "Чтение \[1-й блок\]"'
+"$gkt" history cnt | head -2 > list.txt
+check "history lists it" 'grep -q "Перед программированием" list.txt'
+"$gkt" --no-history --port ./port program --backup z.cnt > /dev/null 2> err.txt; rc=$?
+check "--backup with --no-history is refused" '[ $rc -eq 2 ] && grep -q -- "--backup" err.txt'
+"$gkt" --port ./port compare y.cnt > /dev/null
+check "a refused run wrote nothing" '[ $? -eq 0 ]'
+stop_sim
 
 # A history folder that cannot be written never fails the transfer.
 rm -rf "$XDG_DATA_HOME" && echo x > "$XDG_DATA_HOME"

@@ -246,3 +246,76 @@ TEST(ConfigurationTransfer, ReadRightAfterAVoiceRunFindsTheControllerOnItsSecond
     EXPECT_EQ(rig.Run(TransferMode::Read, image), TransferOutcome::Success);
     EXPECT_EQ(rig.controller.Count("identify"), 1u);
 }
+
+TEST(ConfigurationTransfer, ProgramWithABackupReadsAndKeepsTheControllersConfigurationFirst) {
+    // What the controller held before: another configuration.
+    Rig rig;
+    ConfigImage old = TestImage();
+    old.names[3] = 0x5A;
+    ASSERT_EQ(rig.Run(TransferMode::Program, old), TransferOutcome::Success);
+    const auto memory1 = rig.controller.memory1;
+    rig.controller.ClearLog();
+    rig.status = RecordingStatus{};
+
+    std::vector<ControllerImage> kept;
+    ProgramBackup backup;
+    backup.keep = [&](const ControllerImage& copy, const std::string& firmware) {
+        EXPECT_EQ(firmware, "QN.01.03");
+        kept.push_back(copy);
+        // Kept before the first write.
+        EXPECT_EQ(rig.controller.Count("write1") + rig.controller.Count("write2"), 0u);
+        return true;
+    };
+    ConfigImage image = TestImage();
+    ASSERT_EQ(RunConfigurationTransfer(TransferMode::Program, image, rig.port, rig.status,
+                                       gktlink::NeverCancelled(), nullptr, &backup),
+              TransferOutcome::Success);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].blocks, kAllBlocks);
+    EXPECT_EQ(kept[0].image.names[3], 0x5A);
+    EXPECT_EQ(kept[0].image.settings[109], memory1[109]); // the controller's own byte, as it keeps it
+    kept[0].image.settings[109] = 0;
+    EXPECT_TRUE(kept[0].image == old);
+    EXPECT_EQ(rig.controller.Count("identify"), 1u);
+    EXPECT_EQ(rig.controller.Count("read1") + rig.controller.Count("read2"), 16u);
+    std::vector<std::string> texts = {"Идентификация..."};
+    for (int k = 1; k <= 4; ++k)
+        texts.push_back("Чтение [" + std::to_string(k) + "-й блок] ...");
+    const auto program = ProgramTexts();
+    texts.insert(texts.end(), program.begin() + 1, program.end());
+    EXPECT_EQ(rig.status.Texts(), texts);
+    EXPECT_EQ(rig.controller.memory1[256 + 3], image.names[3]);
+}
+
+TEST(ConfigurationTransfer, ABackupNotReadOrNotKeptWritesNothing) {
+    struct Case {
+        const char* what;
+        bool fault;
+        bool keep;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the copy cannot be kept", false, false,
+         "Не удалось сохранить копию конфигурации контроллера. Программирование не начато"},
+        {"a block of the copy cannot be read", true, true, "Ошибка передачи данных"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        if (c.fault) {
+            rig.controller.faults.badChecksum = true;
+            rig.controller.faults.onlyCommand = 0x02; // the reads of memory 2: the fourth block
+        }
+        bool asked = false;
+        ProgramBackup backup;
+        backup.keep = [&](const ControllerImage&, const std::string&) { return asked = true, c.keep; };
+        ConfigImage image = TestImage();
+        EXPECT_EQ(RunConfigurationTransfer(TransferMode::Program, image, rig.port, rig.status,
+                                           gktlink::NeverCancelled(), nullptr, &backup),
+                  TransferOutcome::LinkFailed);
+        EXPECT_EQ(rig.status.Last(), c.message);
+        EXPECT_EQ(asked, !c.fault);
+        EXPECT_EQ(rig.controller.Count("write1") + rig.controller.Count("write2"), 0u);
+        EXPECT_EQ(rig.controller.Count("end-programming"), 0u);
+    }
+}

@@ -183,7 +183,8 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
                      [&](ostrel::TDifferencesDialog* dialog) {
                          QTreeWidget* list = dialog->List();
                          for (int i = 0; i < list->topLevelItemCount(); ++i)
-                             names << list->topLevelItem(i)->text(1);
+                             names << list->topLevelItem(i)->text(0) + QStringLiteral(" | ") +
+                                          list->topLevelItem(i)->text(1);
                          if (names.size() == 2) {
                              // The field's row shows its page; its value is taken.
                              list->setCurrentItem(list->topLevelItem(0));
@@ -196,8 +197,10 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
                          QTimer::singleShot(0, dialog, &QDialog::reject);
                      });
     differences->trigger();
-    QCOMPARE(names, (QStringList{QStringLiteral("settings.Input2.AverageTime"),
-                                 QStringLiteral("settings.byte[%1]").arg(free)}));
+    // Each row names its page and its control as the page shows them, not
+    // the field's identifier.
+    QCOMPARE(names, (QStringList{QStringLiteral("Вход 2 | Время усреднения входного сгнала"),
+                                 QStringLiteral("— | настройки, байт %1").arg(free)}));
     QCOMPARE(pageShown, 14 + 1);
     QCOMPARE(rowsAfterTake, 1);
     QCOMPARE(config::Get(form.Image().settings, FieldId::AverageTime, 1), 5u);

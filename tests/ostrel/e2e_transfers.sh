@@ -88,7 +88,7 @@ menu_item() { # menu-index item-index
     sleep 0.2
     xdotool key Return
 }
-FILE=0 SETTINGS=1 CONTROLLER=2
+FILE=0 SETTINGS=2 CONTROLLER=3 # Правка is menu 1
 dialog_shown() { xdotool search --onlyvisible --name "^$1\$" > /dev/null 2>&1; }
 wait_dialog() { # title seconds
     for _ in $(seq $(($2 * 10))); do dialog_shown "$1" && return 0; sleep 0.1; done

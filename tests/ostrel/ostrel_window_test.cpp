@@ -3,6 +3,7 @@
 // About dialog, one running copy per user and closing on a termination signal.
 
 #include "configurator/abaut.h"
+#include "configurator/core/captions.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/eeprom.h"
 #include "configurator/core/layout.h"
@@ -238,6 +239,9 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
             QVERIFY2((*it)->isExpanded(), qPrintable((*it)->text(0)));
     }
     QCOMPARE(seen, captions);
+    // The captions the differences list, the checks and the report name pages by.
+    for (int i = 0; i < int(seen.size()); ++i)
+        QCOMPARE(QString::fromStdString(config::PageCaption(i)), seen[i]);
     QCOMPARE(seenLevels, levels);
     // The tree is the page table's: each node has its table index and the
     // table's parent.
@@ -257,12 +261,35 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
         for (QAction* item : top->menu()->actions())
             menuTexts << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
-    QCOMPARE(
-        menuTexts,
-        QStringList({"Файл", "Установить стандартную конфигурацию", "Открыть файл конфигурации...",
-                     "Сохранить текущую конфигурацию в файл...", "История...", "-", "Закрыть          Alt+F4",
-                     "Настройка", "COM порт...", "Контроллер", "Программировать", "Считать конфигурацию",
-                     "Сравнить конфигурацию", "-", "Различия с контроллером...", "?", "О программе..."}));
+    QCOMPARE(menuTexts, QStringList({"Файл",
+                                     "Установить стандартную конфигурацию",
+                                     "Открыть файл конфигурации...",
+                                     "Сохранить текущую конфигурацию в файл...",
+                                     "История...",
+                                     "-",
+                                     "Печать...",
+                                     "Сохранить отчёт...",
+                                     "Экспорт номеров телефонов...",
+                                     "Экспорт таблицы ключей...",
+                                     "Импорт...",
+                                     "-",
+                                     "Закрыть          Alt+F4",
+                                     "Правка",
+                                     "Найти...",
+                                     "Настройка",
+                                     "COM порт...",
+                                     "Контроллер",
+                                     "Программировать",
+                                     "Считать конфигурацию",
+                                     "Сравнить конфигурацию",
+                                     "-",
+                                     "Различия с контроллером...",
+                                     "-",
+                                     "Проверить конфигурацию",
+                                     "Проверять конфигурацию перед программированием",
+                                     "Сохранять конфигурацию контроллера перед программированием",
+                                     "?",
+                                     "О программе..."}));
     auto* closeShortcut = form->findChild<QShortcut*>("CloseShortcut");
     QVERIFY(closeShortcut);
     QCOMPARE(closeShortcut->key(), QKeySequence(QStringLiteral("Alt+F4")));

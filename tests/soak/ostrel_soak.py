@@ -32,7 +32,7 @@ SLOW_PASS_S = 3 * TIMEOUT_S
 # Tree indices (depth first): the pages the tour visits.
 COMMON, CONNECTION1, CLOCK, ARM, INPUT3, RELAY1 = 1, 2, 10, 12, 16, 23
 # Menus by keyboard: Alt, Right to the menu, Down into it, Down to the item.
-SETTINGS, CONTROLLER = 1, 2
+SETTINGS, CONTROLLER = 2, 3  # Правка is menu 1
 # Buttons on the pages, in window coordinates (the window has a fixed size).
 BUTTONS = {"pin": (352, 245), "clock set": (497, 263), "clock sync": (496, 290)}
 

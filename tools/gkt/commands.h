@@ -17,6 +17,7 @@ struct GlobalOptions {
 };
 
 int CntCommand(const Args& args);     // gkt cnt ...
+int ReportCommand(const Args& args);  // gkt cnt report ... (report.cpp)
 int HistoryCommand(const Args& args); // gkt history (history.cpp)
 int VceCommand(const Args& args);     // gkt vce ...
 // identify, program, read, compare (link_commands.cpp)

@@ -1,6 +1,7 @@
 // gkt identify, program, read, compare: the configuration transfer of the
 // configuration programmer, run from the command line.
 
+#include "common/history.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/configtransfer.h"
 #include "configurator/core/modemeeprom.h"
@@ -20,10 +21,13 @@ const char* const kLinkHelp =
     "  gkt --port PORT [--trace FILE] identify [--voice]\n"
     "        identify the controller: its firmware identifier and state code;\n"
     "        --voice accepts the voice programmer's identifiers\n"
-    "  gkt --port PORT [--trace FILE] program FILE\n"
+    "  gkt --port PORT [--trace FILE] program [--backup] FILE\n"
     "        write the configuration FILE (.cnt) into the controller, read it back\n"
     "        and verify it (connection types are cleared first, as the\n"
-    "        configuration programmer does)\n"
+    "        configuration programmer does); --backup first reads the\n"
+    "        controller's configuration and keeps it in the history as\n"
+    "        'before-program' (a copy that cannot be read or kept stops the run\n"
+    "        before anything is written)\n"
     "  gkt --port PORT [--trace FILE] read FILE\n"
     "        read the controller's configuration into FILE (written only when\n"
     "        all four blocks were read)\n"
@@ -50,10 +54,17 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
         }
     const bool identify = command == "identify";
     const bool voiceList = identify && args.size() == 1 && args[0] == "--voice";
-    if ((identify && !args.empty() && !voiceList) || (!identify && args.size() != 1)) {
+    const bool backup = command == "program" && args.size() == 2 && args[0] == "--backup";
+    if ((identify && !args.empty() && !voiceList) || (!identify && args.size() != (backup ? 2u : 1u))) {
         std::fprintf(stderr, "gkt %s: wrong arguments\n\n%s", command.c_str(), kLinkHelp);
         return 2;
     }
+    if (backup && options.noHistory) {
+        std::fprintf(stderr,
+                     "gkt program: --backup сохраняет копию в истории и не сочетается с --no-history\n");
+        return 2;
+    }
+    const std::string file = args.empty() ? std::string() : args.back();
     if (options.port.empty()) {
         std::fprintf(stderr, "gkt %s: --port PORT is needed\n\n%s", command.c_str(), kLinkHelp);
         return 2;
@@ -61,7 +72,7 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
 
     config::ConfigImage image;
     config::ClearAll(image);
-    if ((command == "program" || command == "compare") && !LoadCnt(args[0], image))
+    if ((command == "program" || command == "compare") && !LoadCnt(file, image))
         return 2;
 
     gktlink::CancelToken cancel;
@@ -97,14 +108,23 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
             mode = gktlink::TransferMode::Compare;
         }
         config::ControllerImage read;
-        const gktlink::TransferOutcome outcome =
-            config::RunConfigurationTransfer(mode, image, *port, status, cancel, &read);
+        config::ProgramBackup before;
+        before.keep = [&](const config::ControllerImage& copy, const std::string& firmware) {
+            std::string error;
+            if (history::Record(history::Kind::Configuration, history::Operation::BeforeProgram, firmware,
+                                options.port, config::CntFileBytes(copy.image), {}, &error))
+                return true;
+            std::fprintf(stderr, "gkt: копия перед программированием не сохранена: %s\n", error.c_str());
+            return false;
+        };
+        const gktlink::TransferOutcome outcome = config::RunConfigurationTransfer(
+            mode, image, *port, status, cancel, &read, backup ? &before : nullptr);
         status.EndProgress();
         exitCode = outcome == gktlink::TransferOutcome::Success ? 0 : 1;
         exitCode = interrupt.Finish(status, false, exitCode);
         if (outcome == gktlink::TransferOutcome::Success && mode == gktlink::TransferMode::Read &&
-            config::SaveConfiguration(image, args[0]) != config::kCntOk) {
-            std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", args[0].c_str());
+            config::SaveConfiguration(image, file) != config::kCntOk) {
+            std::fprintf(stderr, "gkt: %s: Невозможно сохранить файл\n", file.c_str());
             exitCode = 2;
         }
         if (outcome == gktlink::TransferOutcome::Success)
