@@ -1,5 +1,8 @@
 #include "common/portname.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace portname {
 namespace {
 using namespace std::string_view_literals;
@@ -23,6 +26,18 @@ std::string DevicePath(std::string_view name) {
     if (auto n = ComNumber(name))
         return "/dev/ttyS" + std::to_string(*n - 1);
     return std::string(name);
+}
+
+std::string ShortName(std::string_view name) {
+    if (ComNumber(name))
+        return std::string(name);
+    std::error_code ec;
+    const auto resolved = std::filesystem::canonical(std::filesystem::path(name), ec);
+    const std::string path = ec ? std::string(name) : resolved.string();
+    constexpr std::string_view kDev = "/dev/";
+    if (path.size() > kDev.size() && path.compare(0, kDev.size(), kDev) == 0)
+        return path.substr(kDev.size());
+    return path;
 }
 
 std::string EncodeTail(std::string_view name) {

@@ -21,6 +21,12 @@ std::string ComName(int n);
 // other name is used as it is.
 std::string DevicePath(std::string_view name);
 
+// The short name the status texts and the port panel show: "COMn" as it
+// is; a device path by the kernel's name of the device behind it, so that a
+// long stable name fits ("ttyUSB0" for /dev/serial/by-id/usb-..., "pts/3"
+// for a link to /dev/pts/3). A path that leads nowhere is shown as given.
+std::string ShortName(std::string_view name);
+
 // Tail appended to a settings file: the marker (a NUL and "PORT"), a length
 // byte and the name in UTF-8 (at most 255 bytes; a longer name gets no tail).
 std::string EncodeTail(std::string_view name);

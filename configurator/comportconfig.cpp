@@ -1,5 +1,6 @@
 #include "configurator/comportconfig.h"
 
+#include "common/porttexts.h"
 #include "gui/comportcombobox.h"
 #include "gui/userdialogs.h"
 #include "gui/windowfont.h"
@@ -72,7 +73,7 @@ bool TFormCOMPortConfig::OpenPort() {
     port_.Close();
     const gktlink::OpenError shown = error == gktlink::OpenError::None ? gktlink::OpenError::Other : error;
     dialogs_.Message(this, QMessageBox::Critical, kErrorCaption,
-                     QString::fromStdString(gktlink::OpenErrorText(shown, portName_)), QMessageBox::Ok);
+                     QString::fromStdString(porttexts::OpenErrorText(shown, portName_)), QMessageBox::Ok);
     return false;
 }
 

@@ -172,7 +172,8 @@ std::string TFieldTools::ReportHtml() {
     form_.StorePage(form_.SelectedIndex());
     config::ReportInfo info;
     info.fileName = form_.StatusPanelText(0).toStdString();
-    info.date = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+    // The same date form as gkt's report, whatever the locale.
+    info.date = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();
     info.firmware = form_.StatusPanelText(2).trimmed().toStdString();
     return config::ReportHtml(form_.Image(), info);
 }

@@ -14,6 +14,7 @@
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
 #include "gui/bringforward.h"
+#include "gui/exchangelogfile.h"
 #include "gui/picturepanel.h"
 #include "gui/portwatch.h"
 #include "gui/statuspanels.h"
@@ -193,6 +194,9 @@ void TForm1::BuildMenus() {
     QMenu* help = bar->addMenu(QStringLiteral("?"));
     help->setObjectName(QStringLiteral("MenuHelp"));
     help->addAction(Abaut);
+    gui::AddExchangeLogAction(
+        help, this, dialogs_, ComPort1, [this] { return portName_; },
+        [this] { return statusPanels_->LastShown(2).trimmed().toStdString(); });
     for (QMenu* menu : {file, settings, controller, help})
         menu->setToolTipsVisible(false);
 }
@@ -343,7 +347,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowPortState() {
-    SetStatusPanelText(1, ComPort1.Connected() ? QString::fromStdString(portName_) : QStringLiteral("NC"));
+    statusPanels_->SetPort(1, portName_, ComPort1.Connected());
 }
 
 bool TForm1::OpenComPort() {

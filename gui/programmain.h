@@ -13,7 +13,9 @@
 #include "gui/startarguments.h"
 #include "gui/termsignals.h"
 #include "gui/translations.h"
+#include "link/exchangelog.h"
 #include "link/serialport.h"
+#include "link/tracingport.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -54,7 +56,11 @@ int RunWindowProgram(int argc, char** argv, const QString& program, const QStrin
         return 0;
 
     try {
-        gktlink::SerialPort port;
+        // The window talks through a port that keeps the last exchanges
+        // for support ("Сохранить журнал обмена...").
+        gktlink::SerialPort serial;
+        gktlink::ExchangeLog exchangeLog;
+        gktlink::TracingPort port(serial, exchangeLog);
         std::unique_ptr<Form> form = makeForm(port);
         Form& Form1 = *form;
         TermSignals termSignals(&Form1);

@@ -1,5 +1,7 @@
 #include "gui/statuspanels.h"
 
+#include "common/portname.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,7 +61,7 @@ StatusPanels::StatusPanels(QMainWindow* window, const std::vector<StatusPanelLay
             label->setFixedWidth(panel.width);
         layout->addWidget(label, panel.width > 0 ? 0 : 1);
         labels_.push_back(label);
-        filePath_.push_back(panel.filePath);
+        lastShown_.emplace_back();
     }
     // A permanent widget is never hidden by a status message.
     bar->addPermanentWidget(row, 1);
@@ -75,12 +77,22 @@ QString StatusPanels::Text(int panel) const {
     return panel >= 0 && panel < Count() ? labels_[size_t(panel)]->text() : QString();
 }
 
-void StatusPanels::SetText(int panel, const QString& text) {
+void StatusPanels::SetText(int panel, const QString& text, const QString& toolTip) {
     if (panel < 0 || panel >= Count())
         return;
     labels_[size_t(panel)]->setText(text);
-    if (filePath_[size_t(panel)])
-        labels_[size_t(panel)]->setToolTip(text);
+    labels_[size_t(panel)]->setToolTip(toolTip.isEmpty() ? text : toolTip);
+    if (!text.trimmed().isEmpty())
+        lastShown_[size_t(panel)] = text;
+}
+
+QString StatusPanels::LastShown(int panel) const {
+    return panel >= 0 && panel < Count() ? lastShown_[size_t(panel)] : QString();
+}
+
+void StatusPanels::SetPort(int panel, const std::string& portName, bool open) {
+    SetText(panel, open ? QString::fromStdString(portname::ShortName(portName)) : QStringLiteral("NC"),
+            QString::fromStdString(portName));
 }
 
 ElidedLabel* StatusPanels::Panel(int panel) const {

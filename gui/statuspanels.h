@@ -2,14 +2,17 @@
 // The status bar of a main window as a row of fixed panels: framed labels
 // side by side in one sunken row, always visible. Status tips (the hints of
 // actions, menus and buttons under the mouse) never replace them: the hints
-// are tool tips only. A panel that names a file elides the middle of a long
-// path, so the file name stays readable, and shows the whole path as its tool
-// tip.
+// are tool tips only. Panels keep their widths: a text that does not fit is
+// elided (a file's path in the middle, so the file name stays readable,
+// other texts at the end) and every panel has its whole text as its tool
+// tip. The port panel shows the port's short name (the device's kernel name)
+// and its full name as the tool tip.
 
 #include <QLabel>
 #include <QObject>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class QMainWindow;
@@ -35,7 +38,7 @@ class ElidedLabel : public QLabel {
 struct StatusPanelLayout {
     int width;               // pixels; 0: the panel takes the rest of the row
     Qt::Alignment alignment; // horizontal alignment of the text
-    bool filePath = false;   // elide in the middle, full text as tool tip
+    bool filePath = false;   // elide in the middle (else at the end)
 };
 
 class StatusPanels : public QObject {
@@ -46,7 +49,14 @@ class StatusPanels : public QObject {
 
     int Count() const { return int(labels_.size()); }
     QString Text(int panel) const;
-    void SetText(int panel, const QString& text);
+    // The last text that was not blank, though the panel may be empty now
+    // (the controller's identifier after the controller stopped answering).
+    QString LastShown(int panel) const;
+    // The tool tip is the whole text, or toolTip when given.
+    void SetText(int panel, const QString& text, const QString& toolTip = QString());
+    // The port panel: the short name of an open port, "NC" when it is not
+    // open; the full name as the tool tip.
+    void SetPort(int panel, const std::string& portName, bool open);
     ElidedLabel* Panel(int panel) const;
 
   protected:
@@ -54,7 +64,7 @@ class StatusPanels : public QObject {
 
   private:
     std::vector<ElidedLabel*> labels_;
-    std::vector<bool> filePath_;
+    std::vector<QString> lastShown_;
 };
 
 } // namespace gui

@@ -1,6 +1,7 @@
 #include "link/exchange.h"
 
 #include "common/cp1251.h"
+#include "common/portname.h"
 #include "link/commands.h"
 #include "link/texts.h"
 
@@ -73,7 +74,9 @@ LinkResult IdentifyController(Port& port, std::span<const std::string_view> acce
     const size_t received = LinkExchange(port, request, length, kIdentifyReplyLength, reply);
     const Parsed<IdentifyReply> parsed = ParseIdentifyReply(reply, received);
     if (!parsed.Ok()) {
-        Fail(status, std::string(text::kControllerNotFoundOn) + port.Name());
+        // The port by its short name, so that the progress dialog's line
+        // holds it whole also for a stable by-id path.
+        Fail(status, std::string(text::kControllerNotFoundOn) + portname::ShortName(port.Name()));
         return LinkResult::Failed;
     }
     const std::string& raw = parsed.value.firmware;

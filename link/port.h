@@ -24,7 +24,7 @@ namespace gktlink {
 enum class OpenError {
     None,
     NoSuchPort,       // the device does not exist
-    PermissionDenied, // the user may not open it (not in the dialout group)
+    PermissionDenied, // the user may not open it (not in the device's group)
     Busy,             // another program holds it
     NotSerialPort,    // it exists but is no terminal device
     Other,
@@ -58,6 +58,8 @@ class Port {
     // the other end of a pseudo-terminal closed): reads and writes fail
     // until the port is opened again.
     virtual bool DeviceLost() const { return false; }
+    // Why the last opening failed; None after one that succeeded (or none).
+    virtual OpenError LastOpenError() const { return OpenError::None; }
 
     // Read time-out: base + perChar * count milliseconds; write likewise.
     void SetTimeouts(int readBaseMs, int readPerCharMs, int writeBaseMs, int writePerCharMs) {
@@ -82,9 +84,6 @@ class Port {
     mutable std::recursive_mutex lock_;
 };
 
-// The user's message for an opening error, naming the port.
-std::string OpenErrorText(OpenError error, const std::string& name);
-// The user's message for a port whose device went away while in use.
-std::string DeviceLostText(const std::string& name);
+// The user's messages for these errors are in common/porttexts.h.
 
 } // namespace gktlink

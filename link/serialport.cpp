@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/file.h>
@@ -77,6 +78,16 @@ SerialPort::~SerialPort() {
 
 OpenError SerialPort::Open(const std::string& name) {
     std::lock_guard lock(Lock());
+    lastOpenError_ = OpenDevice(name);
+    return lastOpenError_;
+}
+
+OpenError SerialPort::LastOpenError() const {
+    std::lock_guard lock(Lock());
+    return lastOpenError_;
+}
+
+OpenError SerialPort::OpenDevice(const std::string& name) {
     Close();
     name_ = name;
     lost_ = false;
@@ -104,6 +115,7 @@ OpenError SerialPort::Open(const std::string& name) {
         return OpenError::Busy;
     }
     ::ioctl(fd, TIOCEXCL);
+    lowLatency_ = RequestLowLatency(fd);
     fd_ = fd;
     if (!ApplySettings()) {
         lastErrno_ = errno;
@@ -115,6 +127,21 @@ OpenError SerialPort::Open(const std::string& name) {
     ::ioctl(fd_, TIOCMBIC, &lines);
     ::tcflush(fd_, TCIOFLUSH);
     return OpenError::None;
+}
+
+// A USB adapter holds a short reply for its latency timer before passing it
+// on (16 ms on an FTDI): with thousands of short replies in a transfer that
+// adds up to more than a minute. Drivers that know the low-latency flag
+// (ftdi_sio turns it into a 1 ms timer) get it; the others (pseudo-terminals,
+// most built-in UARTs) refuse or ignore it, and the port works as before.
+LowLatency SerialPort::RequestLowLatency(int fd) {
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return LowLatency::Unsupported;
+    if (serial.flags & ASYNC_LOW_LATENCY)
+        return LowLatency::Granted;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &serial) == 0 ? LowLatency::Granted : LowLatency::Refused;
 }
 
 bool SerialPort::ApplySettings() {

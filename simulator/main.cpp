@@ -38,6 +38,8 @@ const char* const kHelp =
     "  --pace               answer at the line rate (4800 baud, 115200 in the\n"
     "                       fast mode) as a real controller does\n"
     "  --any-rate           accept characters whatever rate the client set\n"
+    "  --reply-latency MS   hold each reply MS milliseconds (0-1000) before sending\n"
+    "                       it, as a USB adapter's latency timer does\n"
     "  --log FILE           write one line per request seen\n"
     "  --input N=V          input N (1-8) reads V (0-255)\n"
     "  --key HEX            present this 16-digit key once\n"
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     controller.keepLog = false; // only the log file, if any, keeps the requests
     std::string link, memory1, memory2, logPath;
     bool pace = false, anyRate = false;
+    int replyLatencyMs = 0;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -157,6 +160,9 @@ int main(int argc, char** argv) {
             pace = true;
         } else if (a == "--any-rate") {
             anyRate = true;
+        } else if (a == "--reply-latency") {
+            if (!number(10, 0, 1000, replyLatencyMs))
+                return Usage("--reply-latency needs milliseconds 0 to 1000");
         } else if (a == "--input") {
             int v = 0;
             if (!value(s) || s.size() < 3 || s[1] != '=' || !ParseInt(s.substr(0, 1), 10, 1, 8, n) ||
@@ -227,6 +233,7 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     gktsim::PtyFront front(controller, pace, anyRate);
+    front.SetReplyLatency(replyLatencyMs);
     std::string error;
     if (!front.Open(error)) {
         std::fprintf(stderr, "gkt4100-sim: %s\n", error.c_str());

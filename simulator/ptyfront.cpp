@@ -155,6 +155,7 @@ void PtyFront::Run(const std::atomic<bool>& stop) {
                 const double charMs = CharMs(controller_.LineRate(arrival));
                 controller_.Receive(buf, size_t(k), rate, arrival, out);
                 double due = pace_ ? std::max(lineOut_, arrival) : at;
+                const size_t first = pending_.size();
                 for (uint8_t b : out) {
                     if (pace_)
                         due += charMs;
@@ -162,6 +163,11 @@ void PtyFront::Run(const std::atomic<bool>& stop) {
                 }
                 if (pace_)
                     lineOut_ = due;
+                // The adapter hands the reply over whole once its timer ran
+                // out; the line itself is free again at once.
+                if (replyLatencyMs_ > 0)
+                    for (size_t i = first; i < pending_.size(); ++i)
+                        pending_[i].first = due + replyLatencyMs_;
             }
         }
         Flush(NowMs());

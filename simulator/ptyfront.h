@@ -7,7 +7,7 @@
 //
 // With pacing, characters reach the model and replies leave it at the line
 // rate (10 bits per character), so timing and benchmarks match a real line;
-// without it replies go out at once.
+// without it replies go out at once (after the reply latency, if one is set).
 
 #include "simulator/controller.h"
 
@@ -23,6 +23,11 @@ class PtyFront {
     ~PtyFront();
     PtyFront(const PtyFront&) = delete;
     PtyFront& operator=(const PtyFront&) = delete;
+
+    // Each reply is held this long after its last character left the line
+    // and then handed over at once, as a USB adapter's latency timer holds
+    // a short reply (16 ms by default on an FTDI, 1 ms at low latency).
+    void SetReplyLatency(double ms) { replyLatencyMs_ = ms; }
 
     // Creates the pseudo-terminal in raw mode; false with a message on error.
     bool Open(std::string& error);
@@ -45,6 +50,7 @@ class PtyFront {
     std::string slavePath_;
     double lineIn_ = 0;  // when the last character received is through the line
     double lineOut_ = 0; // when the last character queued leaves the line
+    double replyLatencyMs_ = 0;
     std::deque<std::pair<double, uint8_t>> pending_;
 };
 

@@ -23,15 +23,19 @@ void SimulatedPort::Plug() {
     unplugged_ = false;
 }
 
+OpenError SimulatedPort::LastOpenError() const {
+    std::lock_guard lock(mutex_);
+    return lastOpen_;
+}
+
 OpenError SimulatedPort::Open(const std::string& name) {
     std::lock_guard portLock(Lock());
     std::lock_guard lock(mutex_);
     open_ = false;
     name_ = name;
-    if (unplugged_)
-        return OpenError::NoSuchPort;
-    if (failOpen_ != OpenError::None)
-        return failOpen_;
+    lastOpen_ = unplugged_ ? OpenError::NoSuchPort : failOpen_;
+    if (lastOpen_ != OpenError::None)
+        return lastOpen_;
     open_ = true;
     lost_ = controller_.Disconnected();
     received_.clear();

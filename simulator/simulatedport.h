@@ -55,6 +55,7 @@ class SimulatedPort : public gktlink::Port {
     void SetBaudRate(int baud) override;
     int BaudRate() const override;
     bool DeviceLost() const override;
+    gktlink::OpenError LastOpenError() const override;
 
   private:
     static double CharMs(int baud) { return 10000.0 / baud; }
@@ -62,6 +63,7 @@ class SimulatedPort : public gktlink::Port {
     Controller& controller_;
     mutable std::mutex mutex_;
     gktlink::OpenError failOpen_ = gktlink::OpenError::None;
+    gktlink::OpenError lastOpen_ = gktlink::OpenError::None;
     bool open_ = false;
     bool lost_ = false;
     bool unplugged_ = false;

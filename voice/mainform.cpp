@@ -1,10 +1,12 @@
 #include "voice/mainform.h"
 
+#include "common/porttexts.h"
 #include "gui/historydialog.h"
 #include "gui/lastfolders.h"
 #include "gui/startarguments.h"
 
 #include "gui/bringforward.h"
+#include "gui/exchangelogfile.h"
 #include "gui/portwatch.h"
 #include "gui/queuedtransferstatus.h"
 #include "gui/wheelguard.h"
@@ -181,6 +183,9 @@ void TForm1::BuildMenus() {
     QMenu* help = bar->addMenu(QStringLiteral("?"));
     help->setObjectName(QStringLiteral("MenuHelp"));
     help->addAction(Abaut);
+    gui::AddExchangeLogAction(
+        help, this, dialogs_, ComPort1, [this] { return portName_; },
+        [this] { return statusPanels_->LastShown(2).trimmed().toStdString(); });
     for (QMenu* menu : {file, settings, controller, help})
         menu->setToolTipsVisible(false);
 }
@@ -377,7 +382,7 @@ void TForm1::FormCreate() {
         QTimer::singleShot(0, this, [this, error = lastOpenError_] {
             if (error != gktlink::OpenError::None && !closed_)
                 dialogs_.Message(this, QMessageBox::Critical, kTitle,
-                                 QString::fromStdString(gktlink::OpenErrorText(error, portName_)),
+                                 QString::fromStdString(porttexts::OpenErrorText(error, portName_)),
                                  QMessageBox::Ok);
         });
 }
@@ -401,12 +406,12 @@ bool TForm1::OpenComPort(bool tell) {
     lastOpenError_ = error;
     if (error != gktlink::OpenError::None && tell)
         dialogs_.Message(this, QMessageBox::Critical, kTitle,
-                         QString::fromStdString(gktlink::OpenErrorText(error, portName_)), QMessageBox::Ok);
+                         QString::fromStdString(porttexts::OpenErrorText(error, portName_)), QMessageBox::Ok);
     return ComPort1.Connected();
 }
 
 void TForm1::ShowPortPanel() {
-    SetStatusPanelText(1, ComPort1.Connected() ? QString::fromStdString(portName_) : QStringLiteral("NC"));
+    statusPanels_->SetPort(1, portName_, ComPort1.Connected());
 }
 
 void TForm1::UpdateMemoryInfo() {

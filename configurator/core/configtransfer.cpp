@@ -1,5 +1,6 @@
 #include "configurator/core/configtransfer.h"
 
+#include "common/porttexts.h"
 #include "configurator/core/layout.h"
 #include "configurator/core/texts.h"
 #include "link/exchange.h"
@@ -40,7 +41,7 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
         status.SetStatus(text, colour);
     };
     if (!port.Connected()) {
-        say(std::string(gktlink::text::kPortNotFound), StatusColour::Red);
+        say(porttexts::PortNotOpenText(port), StatusColour::Red);
         return TransferOutcome::PortNotOpen;
     }
     // Whatever an abandoned conversation left on the line goes.

@@ -1,5 +1,6 @@
 #include "configurator/core/texts.h"
 
+#include "common/portname.h"
 #include "link/texts.h"
 
 namespace config::text {
@@ -12,12 +13,13 @@ const char* const kReadBackBlock[4] = {
 const char* const kReadBlock[4] = {"Чтение [1-й блок] ...", "Чтение [2-й блок] ...", "Чтение [3-й блок] ...",
                                    "Чтение [4-й блок] ..."};
 
+// The port by its short name: a stable by-id path would not fit the panel.
 std::string PortNotFound(const std::string& portName) {
-    return " " + portName + " не найден.";
+    return " " + portname::ShortName(portName) + " не найден.";
 }
 
 std::string ControllerNotFound(const std::string& portName) {
-    return std::string(gktlink::text::kControllerNotFoundOn) + portName;
+    return std::string(gktlink::text::kControllerNotFoundOn) + portname::ShortName(portName);
 }
 
 std::string VersionNotSupported(const std::string& identifier) {

@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -82,6 +83,7 @@ class GuiTest : public QObject {
     void handedWorkWaitsForModalDialogs();
     void linkLabelsOpenTheirAddress();
     void filePanelKeepsTheFileName();
+    void panelsShowShortPortNamesAndWholeTextsAsToolTips();
 
     void openUrl(const QUrl& url) { openedUrls.append(url); }
 
@@ -206,21 +208,53 @@ void GuiTest::fileDialogDetailsAreRussian() {
     QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
 }
 
+namespace {
+
+// Ports as the system's list gives them: by path, and the adapters named.
+std::vector<serialports::PortInfo> Ports(const QStringList& paths) {
+    std::vector<serialports::PortInfo> ports;
+    for (const QString& path : paths) {
+        serialports::PortInfo port;
+        port.devicePath = path.toStdString();
+        port.kernelName = QFileInfo(path).fileName().toStdString();
+        if (path == QStringLiteral("/dev/ttyUSB0")) {
+            port.stablePath = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+            port.maker = "FTDI";
+            port.model = "FT232R USB UART";
+            port.serial = "A50285BI";
+        }
+        ports.push_back(port);
+    }
+    return ports;
+}
+
+const char kFtdiLine[] = "FT232R USB UART (FTDI, A50285BI) — /dev/ttyUSB0";
+const char kFtdiById[] = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+
+} // namespace
+
 void GuiTest::comPortList_data() {
     QTest::addColumn<QStringList>("available");
     QTest::addColumn<QString>("inUse");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("choose");     // an item the user then picks; -1 for none
+    QTest::addColumn<QString>("chosen"); // the name kept for it
 
     const QStringList system = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    const QStringList lines = {"/dev/ttyS0", "/dev/ttyS1", kFtdiLine};
     QTest::newRow("COM2 is the listed ttyS1")
-        << system << "COM2" << QStringList({"/dev/ttyS0", "COM2", "/dev/ttyUSB0"}) << "COM2";
-    QTest::newRow("a listed adapter") << system << "/dev/ttyUSB0" << system << "/dev/ttyUSB0";
+        << system << "COM2" << QStringList({"/dev/ttyS0", "COM2", kFtdiLine}) << "COM2" << 2 << kFtdiById;
+    QTest::newRow("an adapter in use by its kernel name keeps it")
+        << system << "/dev/ttyUSB0" << lines << "/dev/ttyUSB0" << 0 << "/dev/ttyS0";
+    QTest::newRow("an adapter in use by its stable name")
+        << system << kFtdiById << lines << kFtdiById << 1 << "/dev/ttyS1";
     QTest::newRow("a pseudo-terminal is added")
-        << system << "/dev/pts/3" << QStringList({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/pts/3"})
-        << "/dev/pts/3";
-    QTest::newRow("no ports, COM5 in use") << QStringList() << "COM5" << QStringList({"COM5"}) << "COM5";
-    QTest::newRow("nothing in use") << system << "" << system << "";
+        << system << "/dev/pts/3" << QStringList({"/dev/ttyS0", "/dev/ttyS1", kFtdiLine, "/dev/pts/3"})
+        << "/dev/pts/3" << 2 << kFtdiById;
+    QTest::newRow("no ports, COM5 in use")
+        << QStringList() << "COM5" << QStringList({"COM5"}) << "COM5" << -1 << "";
+    QTest::newRow("nothing in use") << system << "" << lines << "" << 2 << kFtdiById;
 }
 
 void GuiTest::comPortList() {
@@ -228,13 +262,20 @@ void GuiTest::comPortList() {
     QFETCH(QString, inUse);
     QFETCH(QStringList, items);
     QFETCH(QString, selected);
+    QFETCH(int, choose);
+    QFETCH(QString, chosen);
     gui::ComPortComboBox box;
-    box.Fill(available, inUse);
+    box.Fill(Ports(available), inUse);
     QStringList seen;
     for (int i = 0; i < box.count(); ++i)
         seen << box.itemText(i);
     QCOMPARE(seen, items);
     QCOMPARE(box.SelectedPort(), selected);
+    if (choose >= 0) {
+        box.setCurrentIndex(choose);
+        QCOMPARE(box.SelectedPort(), chosen);
+        QCOMPARE(box.toolTip(), items[choose]);
+    }
     // A device path may be typed.
     QVERIFY(box.isEditable());
     box.setEditText(" /dev/pts/7 ");
@@ -599,10 +640,47 @@ void GuiTest::filePanelKeepsTheFileName() {
     QVERIFY2(shown.endsWith("ворота-7.cnt") && shown.startsWith("/ho") && shown.contains(QChar(0x2026)),
              qPrintable(shown));
     QCOMPARE(panels.Panel(0)->toolTip(), path);
-    QVERIFY(panels.Panel(1)->toolTip().isEmpty());
+    QCOMPARE(panels.Panel(1)->toolTip(), QStringLiteral("x"));
     // A status message leaves the panels on display.
     window.statusBar()->showMessage("hint");
     QVERIFY(panels.Panel(0)->isVisible() && panels.Panel(1)->isVisible());
+}
+
+// The panels keep their widths: the port panel names the port by its device
+// (a stable link by the terminal behind it), a long state text is cut at its
+// end, and each panel's whole text is its tool tip.
+void GuiTest::panelsShowShortPortNamesAndWholeTextsAsToolTips() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    QTemporaryDir dir;
+    const QString link = dir.filePath("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QVERIFY(QFile::link(slave, link));
+
+    QMainWindow window;
+    gui::StatusPanels panels(
+        &window,
+        {{220, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}});
+    window.resize(500, 200);
+    window.show();
+    panels.SetPort(1, link.toStdString(), true);
+    QCOMPARE(panels.Text(1), slave.mid(5)); // "pts/N"
+    QCOMPARE(panels.Panel(1)->ShownText(), slave.mid(5));
+    QCOMPARE(panels.Panel(1)->toolTip(), link);
+    panels.SetPort(1, link.toStdString(), false);
+    QCOMPARE(panels.Text(1), QStringLiteral("NC"));
+    QCOMPARE(panels.Panel(1)->toolTip(), link);
+    panels.SetPort(1, "COM2", true);
+    QCOMPARE(panels.Text(1), QStringLiteral("COM2"));
+
+    const QString state = QStringLiteral("Неверный PIN, осталось 2 попытки. ") + QString(40, QChar('x'));
+    panels.SetText(3, state);
+    const QString shown = panels.Panel(3)->ShownText();
+    QVERIFY2(shown.startsWith(QStringLiteral("Неверный PIN")) && shown.endsWith(QChar(0x2026)),
+             qPrintable(shown));
+    QCOMPARE(panels.Panel(3)->toolTip(), state);
+    QCOMPARE(panels.Panel(1)->width(), 60);
+    ::close(master);
 }
 
 int main(int argc, char** argv) {

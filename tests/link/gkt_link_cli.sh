@@ -91,7 +91,16 @@ stop_sim
 
 # Faults: each ends with its message and exit status 1.
 program_with --no-reply
-check "no controller" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Контроллер не найден на ./port" ] && [ "$(count identify)" = 3 ]'
+# The port is named by the device behind the link, its short name.
+check "no controller" '[ $rc -eq 1 ] && tail -1 out.txt | grep -qx "Контроллер не найден на pts/[0-9]\+" && [ "$(count identify)" = 3 ]'
+# A reply held as a USB adapter's latency timer holds it: the exchange waits
+# for it (a lower bound only: a loaded machine is slower, never faster).
+start_sim --reply-latency 100
+start=$(date +%s%N)
+"$gkt" --port ./port identify > out.txt; rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+check "reply latency held ($ms ms)" '[ $rc -eq 0 ] && [ $ms -ge 100 ] && [ "$(count identify)" = 1 ]'
+stop_sim
 program_with --firmware " E.02.03"
 check "refused identifier" '[ $rc -eq 1 ] && [ "$(tail -1 out.txt)" = "Контроллер версии  E.02.03 не поддерживается" ] && [ "$(count write1)" = 0 ]'
 start_sim --firmware " E.02.03"
@@ -109,7 +118,7 @@ start_sim --firmware 'QN\x1B01.03'
 check "identifier with a control character" '[ $rc -eq 1 ] && grep -qx "Контроллер версии QN�01.03 не поддерживается" out.txt'
 stop_sim
 program_with --short-reply
-check "short replies tried three times" '[ $rc -eq 1 ] && [ "$(count identify)" = 3 ] && [ "$(tail -1 out.txt)" = "Контроллер не найден на ./port" ]'
+check "short replies tried three times" '[ $rc -eq 1 ] && [ "$(count identify)" = 3 ] && tail -1 out.txt | grep -qx "Контроллер не найден на pts/[0-9]\+"'
 program_with --short-reply 2
 check "two short replies recovered" '[ $rc -eq 0 ] && [ "$(count identify)" = 3 ]'
 program_with --bad-checksum --only-command 11
@@ -152,13 +161,28 @@ stop_sim
 # Ports that cannot be opened.
 "$gkt" --port /dev/no-such-gkt-port program a.cnt > out.txt 2> err.txt; rc=$?
 check "missing port" '[ $rc -eq 1 ] && grep -q "не существует" err.txt && [ "$(cat out.txt)" = "Указанный COM порт не найден" ]'
+# A port that exists but cannot be had gets one message, its cause, and no
+# "not found" after it.
+start_sim
+# The lock is held as another copy holds it (opened without becoming
+# anybody's controlling terminal).
+python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY)
+fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+print("locked", flush=True)
+time.sleep(60)' ./port > lock.out &
+holder=$!
+for _ in $(seq 100); do [ -s lock.out ] && break; sleep 0.05; done
+"$gkt" --port ./port identify > out.txt 2> err.txt; rc=$?
+kill "$holder"; wait "$holder" 2> /dev/null
+check "busy port, one message" '[ $rc -eq 1 ] && grep -q "занят другой программой" err.txt && [ ! -s out.txt ]'
 if [ "$(id -u)" != 0 ]; then
-    start_sim
     chmod 000 "$(readlink ./port)"
+    group=$(stat -c %G "$(readlink ./port)")
     "$gkt" --port ./port identify > out.txt 2> err.txt; rc=$?
-    check "port without permission" '[ $rc -eq 1 ] && grep -q "dialout" err.txt'
-    stop_sim
+    check "port without permission, one message" '[ $rc -eq 1 ] && grep -q "в группе $group " err.txt && [ ! -s out.txt ]'
 fi
+stop_sim
 
 # Usage and file errors.
 "$gkt" program a.cnt 2> /dev/null; check "no port is a usage error" '[ $? -eq 2 ]'
@@ -167,5 +191,9 @@ check "missing file" '[ $rc -eq 2 ] && grep -q "Невозможно откры�
 "$gkt" --port ./port read 2> /dev/null; check "read needs a file" '[ $? -eq 2 ]'
 "$gkt" identify --help | grep -q "gkt --port PORT"; check "help" '[ $? -eq 0 ]'
 "$sim" --help | grep -q -- "--disconnect-after"; check "sim help" '[ $? -eq 0 ]'
+"$sim" --reply-latency 2000 2> /dev/null; check "sim latency out of range" '[ $? -eq 2 ]'
+"$gkt" ports > out.txt 2> err.txt; rc=$?
+check "ports lists without failing" '[ $rc -eq 0 ] && ! grep -qv "	" out.txt'
+"$gkt" ports --help | grep -q "by-id"; check "ports help" '[ $? -eq 0 ]'
 "$sim" --bogus 2> /dev/null; check "sim usage error" '[ $? -eq 2 ]'
 exit $fail

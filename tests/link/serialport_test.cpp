@@ -1,6 +1,9 @@
 // SerialPort on pseudo-terminals: opening errors, time-outs, a whole transfer
 // through a real line, and a device that vanishes.
 
+#include "common/portname.h"
+#include "common/portsettings.h"
+#include "common/porttexts.h"
 #include "configurator/core/configtransfer.h"
 #include "link/exchange.h"
 #include "link/serialport.h"
@@ -14,6 +17,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -59,15 +65,102 @@ TEST(OpenError, ErrnoMapping) {
 }
 
 TEST(OpenError, MessagesTellTheCasesApart) {
-    const std::string missing = OpenErrorText(OpenError::NoSuchPort, "COM2");
+    const porttexts::Environment plain;
+    const std::string missing = porttexts::OpenErrorText(OpenError::NoSuchPort, "COM2", plain);
     EXPECT_NE(missing.find("COM2 (/dev/ttyS1)"), std::string::npos);
     EXPECT_NE(missing.find("не существует"), std::string::npos);
-    const std::string denied = OpenErrorText(OpenError::PermissionDenied, "/dev/ttyUSB0");
+    const std::string denied = porttexts::OpenErrorText(OpenError::PermissionDenied, "/dev/ttyUSB0", plain);
     EXPECT_NE(denied.find("/dev/ttyUSB0"), std::string::npos);
     EXPECT_NE(denied.find("dialout"), std::string::npos);
-    EXPECT_NE(OpenErrorText(OpenError::Busy, "/dev/ttyUSB0").find("занят"), std::string::npos);
-    EXPECT_NE(OpenErrorText(OpenError::NotSerialPort, "/dev/null").find("не является"), std::string::npos);
-    EXPECT_EQ(OpenErrorText(OpenError::None, "COM1"), "");
+    EXPECT_NE(porttexts::OpenErrorText(OpenError::Busy, "/dev/ttyUSB0", plain).find("занят"),
+              std::string::npos);
+    EXPECT_NE(porttexts::OpenErrorText(OpenError::NotSerialPort, "/dev/null", plain).find("не является"),
+              std::string::npos);
+    EXPECT_EQ(porttexts::OpenErrorText(OpenError::None, "COM1", plain), "");
+}
+
+// Each cause brings its own advice and only its own: brltty to a missing
+// port, ModemManager to a busy one, the device's real group to a refusal.
+TEST(OpenError, PitfallsToldWhereTheyHappen) {
+    porttexts::Environment brltty, modemManager, uucp, all;
+    brltty.brlttyInstalled = all.brlttyInstalled = true;
+    modemManager.modemManagerRunning = all.modemManagerRunning = true;
+    uucp.deviceGroup = all.deviceGroup = "uucp";
+    struct Case {
+        const char* name;
+        OpenError error;
+        const porttexts::Environment* environment;
+        std::vector<std::string> has, hasNot;
+    };
+    const Case cases[] = {
+        {"missing, brltty",
+         OpenError::NoSuchPort,
+         &brltty,
+         {"не существует", "brltty", "systemctl mask"},
+         {"ModemManager"}},
+        {"missing, nothing",
+         OpenError::NoSuchPort,
+         &modemManager,
+         {"не существует"},
+         {"brltty", "ModemManager"}},
+        {"missing, all", OpenError::NoSuchPort, &all, {"brltty"}, {"ModemManager", "uucp"}},
+        {"busy, ModemManager",
+         OpenError::Busy,
+         &modemManager,
+         {"занят", "ModemManager", "ID_MM_DEVICE_IGNORE"},
+         {"brltty"}},
+        {"busy, all", OpenError::Busy, &all, {"ModemManager"}, {"brltty", "uucp"}},
+        {"busy, nothing", OpenError::Busy, &brltty, {"занят"}, {"ModemManager", "brltty"}},
+        {"denied, uucp",
+         OpenError::PermissionDenied,
+         &all,
+         {"группе uucp", "usermod -aG uucp", "войти в систему заново"},
+         {"dialout", "brltty", "ModemManager", "не найден", "не существует"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = porttexts::OpenErrorText(c.error, "/dev/ttyUSB0", *c.environment);
+        for (const auto& part : c.has)
+            EXPECT_NE(text.find(part), std::string::npos) << c.name << ": " << text;
+        for (const auto& part : c.hasNot)
+            EXPECT_EQ(text.find(part), std::string::npos) << c.name << ": " << text;
+    }
+    EXPECT_NE(porttexts::DeviceLostText("/dev/ttyUSB0", brltty).find("brltty"), std::string::npos);
+    EXPECT_EQ(porttexts::DeviceLostText("/dev/ttyUSB0", modemManager).find("brltty"), std::string::npos);
+}
+
+// The environment read from a tree the test builds: an installed brltty, a
+// running ModemManager, and the group that owns the device.
+TEST(OpenError, ProbeReadsTheSystem) {
+    char pattern[] = "/tmp/gkt-probe-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path base = pattern;
+    const porttexts::ProbeRoots roots{(base / "root").string(), (base / "proc").string()};
+    const std::string device = (base / "ttyUSB0").string();
+    std::ofstream(device).put('\n');
+    auto write = [](const std::filesystem::path& file, const char* text) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    };
+    write(base / "proc/1/comm", "systemd\n");
+    write(base / "proc/self/comm", "ModemManager\n"); // not a process number
+    porttexts::Environment found = porttexts::Probe(device, roots);
+    EXPECT_FALSE(found.brlttyInstalled);
+    EXPECT_FALSE(found.modemManagerRunning);
+    const group* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(found.deviceGroup, own->gr_name);
+
+    write(base / "root/usr/bin/brltty", "");
+    write(base / "proc/812/comm", "ModemManager\n");
+    const group* uucp = ::getgrnam("uucp");
+    const bool chowned = uucp != nullptr && ::chown(device.c_str(), uid_t(-1), uucp->gr_gid) == 0;
+    found = porttexts::Probe(device, roots);
+    EXPECT_TRUE(found.brlttyInstalled);
+    EXPECT_TRUE(found.modemManagerRunning);
+    if (chowned) {
+        EXPECT_EQ(found.deviceGroup, "uucp");
+    }
+    std::filesystem::remove_all(base);
 }
 
 TEST(SerialPort, OpeningErrors) {
@@ -249,4 +342,94 @@ TEST(SerialPort, IdleHangUpCountsAsNotOpenAndTheNameOpensAgain) {
     port.Close();
     ::close(master);
     ::unlink(link.c_str());
+}
+
+namespace {
+
+// A bare pseudo-terminal pair: the master end stays with the test.
+struct Pty {
+    int master = -1;
+    std::string slave;
+    Pty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            slave = ::ptsname(master);
+    }
+    ~Pty() {
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+} // namespace
+
+// A pseudo-terminal knows no low-latency request: the port opens and works
+// as before, and says the request was not taken.
+TEST(SerialPort, LowLatencyRefusalIsTolerated) {
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    SerialPort port;
+    ASSERT_EQ(port.Open(pty.slave), OpenError::None);
+    EXPECT_EQ(port.LowLatencyState(), LowLatency::Unsupported);
+    const uint8_t byte = 0x5A;
+    std::lock_guard lock(port.Lock());
+    EXPECT_TRUE(port.WriteAll(&byte, 1));
+    uint8_t got = 0;
+    EXPECT_EQ(::read(pty.master, &got, 1), 1);
+    EXPECT_EQ(got, byte);
+}
+
+// A stable link kept in the settings file finds the adapter again after a
+// replug gave it another kernel name (the link switched to another device).
+TEST(SerialPort, StableLinkKeptInSettingsReopensAfterTheDeviceMoved) {
+    Pty before, after;
+    ASSERT_FALSE(before.slave.empty());
+    ASSERT_FALSE(after.slave.empty());
+    char pattern[] = "/tmp/gkt-byid-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::string link = (dir / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string();
+    const std::string settings = (dir / "port.cfg").string();
+    const portsettings::Format format{"TEST SETTINGS", 0x12345678};
+    std::filesystem::create_symlink(before.slave, link);
+
+    SerialPort port;
+    ASSERT_EQ(port.Open(link), OpenError::None);
+    EXPECT_EQ(portname::ShortName(port.Name()), before.slave.substr(5));
+    ASSERT_EQ(portsettings::Write(format, settings, port.Name()), 0);
+    port.Close();
+
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(after.slave, link);
+    std::string kept;
+    ASSERT_EQ(portsettings::Read(format, settings, kept), 0);
+    EXPECT_EQ(kept, link);
+    ASSERT_EQ(port.Open(kept), OpenError::None);
+    EXPECT_EQ(portname::ShortName(port.Name()), after.slave.substr(5));
+    const uint8_t byte = 0xA5;
+    {
+        std::lock_guard lock(port.Lock());
+        EXPECT_TRUE(port.WriteAll(&byte, 1));
+    }
+    uint8_t got = 0;
+    EXPECT_EQ(::read(after.master, &got, 1), 1);
+    EXPECT_EQ(got, byte);
+    port.Close();
+    std::filesystem::remove_all(dir);
+}
+
+// The exchange log keeps the newest lines within its bound and counts the
+// ones it dropped; a line longer than the bound still stays, alone.
+TEST(ExchangeLog, KeepsTheNewestLinesWithinItsBound) {
+    ExchangeLog log(100);
+    for (int i = 10; i < 60; ++i)
+        log.Append("line " + std::to_string(i)); // 8 bytes with its line end
+    EXPECT_EQ(log.Bytes(), 96u);
+    EXPECT_EQ(log.Dropped(), 38u);
+    const std::string text = log.Text();
+    EXPECT_EQ(text.rfind("line 48\nline 49\n", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 8), "line 59\n");
+    log.Append(std::string(300, 'x'));
+    EXPECT_EQ(log.Text(), std::string(300, 'x') + "\n");
+    EXPECT_EQ(log.Dropped(), 50u);
 }

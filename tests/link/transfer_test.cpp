@@ -156,6 +156,25 @@ TEST(ConfigurationTransfer, Failures) {
     const Case cases[] = {
         {"port closed", [](Rig& r) { r.port.Close(); }, TransferOutcome::PortNotOpen,
          "Указанный COM порт не найден", 0},
+        // A port that is there but was refused is not called "not found".
+        {"port refused",
+         [](Rig& r) {
+             r.port.FailOpen(gktlink::OpenError::PermissionDenied);
+             r.port.Open("/dev/gkt-refused-port");
+         },
+         TransferOutcome::PortNotOpen,
+         "Нет доступа к порту /dev/gkt-refused-port: пользователь должен состоять в группе dialout (sudo "
+         "usermod -aG "
+         "dialout $USER), затем войти в систему заново",
+         0},
+        {"port busy, then missing",
+         [](Rig& r) {
+             r.port.FailOpen(gktlink::OpenError::Busy);
+             r.port.Open("/dev/ttyUSB0");
+             r.port.FailOpen(gktlink::OpenError::NoSuchPort);
+             r.port.Open("/dev/ttyUSB0");
+         },
+         TransferOutcome::PortNotOpen, "Указанный COM порт не найден", 0},
         {"no controller", [](Rig& r) { r.controller.faults.noReply = true; }, TransferOutcome::LinkFailed,
          "Контроллер не найден на COM2", 0},
         {"short identification", [](Rig& r) { r.controller.faults.shortReplies = -1; },

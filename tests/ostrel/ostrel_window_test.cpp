@@ -289,7 +289,9 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
                                      "Проверять конфигурацию перед программированием",
                                      "Сохранять конфигурацию контроллера перед программированием",
                                      "?",
-                                     "О программе..."}));
+                                     "О программе...",
+                                     "-",
+                                     "Сохранить журнал обмена..."}));
     auto* closeShortcut = form->findChild<QShortcut*>("CloseShortcut");
     QVERIFY(closeShortcut);
     QCOMPARE(closeShortcut->key(), QKeySequence(QStringLiteral("Alt+F4")));

@@ -3,6 +3,7 @@
 // in-process controller model, the dialog itself, the COM port dialog with
 // the port panel, and closing the window while a transfer runs.
 
+#include "common/porttexts.h"
 #include "configurator/comportconfig.h"
 #include "configurator/core/eeprom.h"
 #include "configurator/core/layout.h"
@@ -13,6 +14,7 @@
 #include "gui/comportcombobox.h"
 #include "gui/translations.h"
 #include "link/port.h"
+#include "link/tracingport.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/configimages.h"
 #include "tests/support/controllerimage.h"
@@ -24,8 +26,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,12 +71,16 @@ struct Holder {
     testsupport::ScriptedDialogs dialogs;
     gktsim::Controller controller;
     TestPort port{controller};
+    // The port as the program wraps it, keeping the last exchanges.
+    gktlink::ExchangeLog log{4096};
+    gktlink::TracingPort logged{port, log};
     explicit Holder(OpenError atStart) { port.FailOpen(atStart); }
 };
 
 class TestForm : public Holder, public ostrel::TForm1 {
   public:
-    explicit TestForm(OpenError atStart = OpenError::None) : Holder(atStart), TForm1(dialogs, &port) {}
+    explicit TestForm(OpenError atStart = OpenError::None, bool keepLog = false)
+        : Holder(atStart), TForm1(dialogs, keepLog ? static_cast<gktlink::Port*>(&logged) : &port) {}
     QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
 
   protected:
@@ -194,6 +202,7 @@ class TransferWindowTest : public QObject {
     void comPortDialog();
     void comPortDialogFrame();
     void chosenPortIsKeptInTheSettingsFile();
+    void exchangeLogIsSavedFromTheHelpMenu();
 
   private:
     std::unique_ptr<QTemporaryDir> work;
@@ -506,7 +515,8 @@ void TransferWindowTest::comPortDialog_data() {
 
     QTest::newRow("OK, same name: not reopened") << true << "COM2" << true << "O" << 0 << 0 << "COM2"
                                                  << "COM2";
-    QTest::newRow("OK, new name opens") << true << "/dev/ttyUSB0" << true << "O" << 0 << 1 << "/dev/ttyUSB0"
+    // The port panel names the port by its short name.
+    QTest::newRow("OK, new name opens") << true << "/dev/ttyUSB0" << true << "O" << 0 << 1 << "ttyUSB0"
                                         << "/dev/ttyUSB0";
     QTest::newRow("OK, new name fails, then Cancel") << true << "COM5" << false << "OC" << 1 << 1 << "NC"
                                                      << "COM5";
@@ -567,7 +577,7 @@ void TransferWindowTest::comPortDialog() {
     for (const auto& m : form.dialogs.messages) {
         QCOMPARE(m.icon, QMessageBox::Critical);
         QCOMPARE(m.text, QString::fromStdString(
-                             gktlink::OpenErrorText(OpenError::PermissionDenied, choice.toStdString())));
+                             porttexts::OpenErrorText(OpenError::PermissionDenied, choice.toStdString())));
         QVERIFY(m.text.contains(QStringLiteral("dialout")));
     }
 }
@@ -600,7 +610,7 @@ void TransferWindowTest::chosenPortIsKeptInTheSettingsFile() {
             ostrel::FormCOMPortConfig->Button1Click();
         });
         form.findChild<QAction*>(QStringLiteral("ComPortConfig"))->trigger();
-        QCOMPARE(form.StatusPanelText(1), QStringLiteral("/dev/pts/7"));
+        QCOMPARE(form.StatusPanelText(1), QStringLiteral("pts/7"));
         form.close();
     }
     std::string name;
@@ -609,8 +619,61 @@ void TransferWindowTest::chosenPortIsKeptInTheSettingsFile() {
     // The next start opens it.
     TestForm again;
     QCOMPARE(again.port.Name(), std::string("/dev/pts/7"));
-    QCOMPARE(again.StatusPanelText(1), QStringLiteral("/dev/pts/7"));
+    QCOMPARE(again.StatusPanelText(1), QStringLiteral("pts/7"));
 }
 
 QTEST_MAIN(TransferWindowTest)
+// "Сохранить журнал обмена..." at the end of the "?" menu writes the last
+// exchanges as the trace writes them, after the header; the log stays within
+// its bound however long the program talks.
+void TransferWindowTest::exchangeLogIsSavedFromTheHelpMenu() {
+    TestForm form(OpenError::None, true);
+    QAction* save = form.Action("SaveExchangeLog");
+    QVERIFY(save != nullptr);
+    QMenu* help = form.findChild<QMenu*>(QStringLiteral("MenuHelp"));
+    QVERIFY(help != nullptr);
+    const QList<QAction*> items = help->actions();
+    QCOMPARE(items.last(), save);
+    QVERIFY(items.size() >= 3 && items[items.size() - 2]->isSeparator());
+    QCOMPARE(save->text(), QStringLiteral("Сохранить журнал обмена..."));
+
+    for (int run = 0; run < 3; ++run)
+        QCOMPARE(RunAction(form, "ReadConf").texts.last(), QStringLiteral("Конфигурация считана"));
+    QVERIFY(form.log.Dropped() > 0);
+    QVERIFY(form.log.Bytes() <= 4096);
+
+    // The controller falls silent: the panel empties, the identifier last
+    // seen is still told.
+    form.controller.faults.noReply = true;
+    QCOMPARE(RunAction(form, "ReadConf").texts.last(), QStringLiteral("Контроллер не найден на COM2"));
+    QCOMPARE(form.StatusPanelText(2).trimmed(), QString());
+
+    const QString file = QDir(work->path()).filePath(QStringLiteral("журнал.txt"));
+    form.dialogs.fileAnswers << file;
+    save->trigger();
+    QCOMPARE(form.dialogs.SaveRequests(), 1);
+    QVERIFY(form.dialogs.messages.isEmpty());
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(saved.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("# Журнал обмена с контроллером"));
+    QVERIFY(lines.contains(QStringLiteral("# Порт: COM2")));
+    QVERIFY(lines.contains(QStringLiteral("# Идентификатор контроллера: QN.01.03")));
+    QVERIFY(lines.contains(QStringLiteral("# Более ранние строки отброшены: %1").arg(form.log.Dropped())));
+    // The lines themselves, as `gkt --trace` writes them: the last read's
+    // reply ends the log.
+    const QRegularExpression traced(
+        QStringLiteral("^\\d+\\.\\d{6} (clear|> [0-9A-F ]+|< [0-9A-F ]+ \\(\\d+ of \\d+\\))$"));
+    int tracedLines = 0;
+    for (const QString& line : lines)
+        tracedLines += traced.match(line).hasMatch() ? 1 : 0;
+    QVERIFY2(tracedLines > 10, qPrintable(lines.join(QLatin1Char('\n'))));
+
+    // A file that cannot be written is told, and nothing else changes.
+    form.dialogs.fileAnswers << QDir(work->path()).filePath(QStringLiteral("нет/такой/папки.txt"));
+    save->trigger();
+    QCOMPARE(form.dialogs.messages.size(), 1);
+    QCOMPARE(form.dialogs.messages.first().icon, QMessageBox::Critical);
+}
+
 #include "transfer_window_test.moc"

@@ -3,6 +3,7 @@
 // with the working files, the COM port dialog, and the three controller
 // actions through the progress dialog against the in-process controller.
 
+#include "common/porttexts.h"
 #include "gui/comportcombobox.h"
 #include "gui/singleinstance.h"
 #include "gui/translations.h"
@@ -309,7 +310,7 @@ void VokaloWindowTest::frameHasTitleSizeToolBarMenusAndPanels() {
                                 "Прослушать | Сохранить фрагмент..."),
                  QStringLiteral("Настройка: COM порт..."),
                  QStringLiteral("Контроллер: Программировать | Считать | Сравнить"),
-                 QStringLiteral("?: О программе..."),
+                 QStringLiteral("?: О программе... | - | Сохранить журнал обмена..."),
              }));
 
     auto* events = form->findChild<QComboBox*>(QStringLiteral("ComboBoxEvents"));
@@ -748,7 +749,7 @@ void VokaloWindowTest::portErrorAtStartIsShown() {
     QTRY_COMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(dialogs_.messages[0].text,
-             QString::fromStdString(gktlink::OpenErrorText(gktlink::OpenError::NoSuchPort, "COM2")));
+             QString::fromStdString(porttexts::OpenErrorText(gktlink::OpenError::NoSuchPort, "COM2")));
     QCOMPARE(form->StatusPanelText(1), QStringLiteral("NC"));
     QCOMPARE(form->Working().Slots[1].Count, 800u);
 
@@ -797,7 +798,7 @@ void VokaloWindowTest::comPortDialog() {
         dialog.Button1Click();
         QCOMPARE(dialogs_.messages.size(), 1);
         QCOMPARE(dialogs_.messages[0].text,
-                 QString::fromStdString(gktlink::OpenErrorText(gktlink::OpenError::Busy, "/dev/ttyUSB7")));
+                 QString::fromStdString(porttexts::OpenErrorText(gktlink::OpenError::Busy, "/dev/ttyUSB7")));
         QVERIFY(dialog.isVisible());
         QVERIFY(!port_->Connected());
         dialog.Button2Click();
@@ -811,7 +812,7 @@ void VokaloWindowTest::comPortDialog() {
         dialog.ComComboBox1->setCurrentText(QStringLiteral("/dev/pts/42"));
         dialog.Button1Click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(form->StatusPanelText(1), QStringLiteral("/dev/pts/42"));
+        QCOMPARE(form->StatusPanelText(1), QStringLiteral("pts/42")); // its short name
         QCOMPARE(port_->Name(), std::string("/dev/pts/42"));
     }
     form->close();

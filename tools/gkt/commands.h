@@ -20,6 +20,7 @@ int CntCommand(const Args& args);     // gkt cnt ...
 int ReportCommand(const Args& args);  // gkt cnt report ... (report.cpp)
 int HistoryCommand(const Args& args); // gkt history (history.cpp)
 int VceCommand(const Args& args);     // gkt vce ...
+int PortsCommand(const Args& args);   // gkt ports (ports.cpp)
 // identify, program, read, compare (link_commands.cpp)
 int LinkCommand(const GlobalOptions& options, const std::string& command, const Args& args);
 bool IsLinkCommand(const std::string& command);
@@ -32,5 +33,6 @@ extern const char* const kCntHelp;
 extern const char* const kVceHelp;
 extern const char* const kLinkHelp;
 extern const char* const kHistoryHelp;
+extern const char* const kPortsHelp;
 
 } // namespace gkt

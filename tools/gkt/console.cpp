@@ -1,5 +1,6 @@
 #include "tools/gkt/console.h"
 
+#include "common/porttexts.h"
 #include "configurator/core/cntfile.h"
 
 #include <algorithm>
@@ -113,18 +114,18 @@ bool ToolPort::Open(const GlobalOptions& options) {
     name_ = options.port;
     if (!options.trace.empty() && !OpenTrace(options.trace))
         return false;
-    const gktlink::OpenError opened = port_->Open(options.port);
+    opened_ = port_->Open(options.port);
     // No transfer whose trace is lost from its first line.
     if (!TraceWritten())
         return false;
-    if (opened != gktlink::OpenError::None)
-        std::fprintf(stderr, "gkt: %s\n", gktlink::OpenErrorText(opened, options.port).c_str());
+    if (opened_ != gktlink::OpenError::None)
+        std::fprintf(stderr, "gkt: %s\n", porttexts::OpenErrorText(opened_, options.port).c_str());
     return true;
 }
 
 bool ToolPort::Close() {
     if (port_->DeviceLost())
-        std::fprintf(stderr, "gkt: %s\n", gktlink::DeviceLostText(name_).c_str());
+        std::fprintf(stderr, "gkt: %s\n", porttexts::DeviceLostText(name_).c_str());
     port_->Close();
     closed_ = true;
     bool written = TraceWritten();

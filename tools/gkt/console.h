@@ -51,9 +51,16 @@ class ToolPort {
     ~ToolPort();
 
     // False when the trace file cannot be written (a file error; said on
-    // standard error). An opening error of the port is printed; the transfer
-    // then reports the port as not found, as the programs do.
+    // standard error). An opening error of the port is printed with its
+    // cause; a missing port is then reported by the transfer as not found,
+    // as the programs do.
     bool Open(const GlobalOptions& options);
+    // True when the port exists but could not be opened (no permission,
+    // busy, ...): its one message is printed, and no transfer should follow
+    // to call it "not found".
+    bool Refused() const {
+        return opened_ != gktlink::OpenError::None && opened_ != gktlink::OpenError::NoSuchPort;
+    }
     gktlink::Port& Port() { return *port_; }
     // Tells when the device went away during the run, and closes the port.
     // False when the trace could not be written whole (said on standard error).
@@ -66,6 +73,7 @@ class ToolPort {
     std::string name_;
     std::string tracePath_;
     bool closed_ = false;
+    gktlink::OpenError opened_ = gktlink::OpenError::None;
     gktlink::SerialPort serial_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_{nullptr, &std::fclose};
     std::unique_ptr<gktlink::TracingPort> tracing_;

@@ -2,6 +2,7 @@
 // configuration programmer, run from the command line.
 
 #include "common/history.h"
+#include "common/porttexts.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/configtransfer.h"
 #include "configurator/core/modemeeprom.h"
@@ -80,13 +81,15 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
     ToolPort toolPort;
     if (!toolPort.Open(options))
         return 2;
+    if (toolPort.Refused())
+        return toolPort.Close() ? 1 : 2;
     gktlink::Port* port = &toolPort.Port();
 
     ConsoleStatus status;
     int exitCode = 1;
     if (identify) {
         if (!port->Connected()) {
-            status.SetStatus(std::string(gktlink::text::kPortNotFound), gktlink::StatusColour::Red);
+            status.SetStatus(porttexts::PortNotOpenText(*port), gktlink::StatusColour::Red);
         } else {
             status.SetStatus(std::string(gktlink::text::kIdentifying), gktlink::StatusColour::Normal);
             gktlink::ControllerIdentity identity;

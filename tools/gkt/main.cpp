@@ -34,6 +34,10 @@ const char* const kUsage =
     "  vce delete FILE EVENT         empty an event's slot\n"
     "  vce export FILE EVENT OUT     decode an event's phrase to a WAV file\n"
     "\n"
+    "Serial ports:\n"
+    "  ports                         the serial ports: the name for --port, the\n"
+    "                                kernel's name, the driver, the adapter\n"
+    "\n"
     "The controller's configuration (needs --port):\n"
     "  identify [--voice]            its firmware identifier and state code\n"
     "  program [--backup] FILE       write FILE, read it back and verify it; --backup\n"
@@ -48,7 +52,9 @@ const char* const kUsage =
     "\n"
     "Options (before COMMAND):\n"
     "  --port PORT, --port=PORT      the serial port: a device path (/dev/ttyUSB0,\n"
-    "                                /dev/pts/3) or COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7)\n"
+    "                                /dev/pts/3), a USB adapter's stable name\n"
+    "                                (/dev/serial/by-id/..., see 'gkt ports') or COM1 to\n"
+    "                                COM8 (/dev/ttyS0 to /dev/ttyS7)\n"
     "  --trace FILE, --trace=FILE    write every character sent and received,\n"
     "                                time-stamped, in hexadecimal\n"
     "  -h, --help                    print this help\n"
@@ -64,8 +70,8 @@ const char* const kUsage =
     "memory), 2 usage or file error (also when the output or the trace could not be\n"
     "written), 130 (Ctrl-C) or 143 (SIGTERM) transfer stopped by the signal.\n"
     "\n"
-    "Run 'gkt cnt --help', 'gkt vce --help', 'gkt identify --help' or\n"
-    "'gkt voice-program --help' for the details; see also gkt(1).\n";
+    "Run 'gkt cnt --help', 'gkt vce --help', 'gkt identify --help',\n"
+    "'gkt voice-program --help' or 'gkt ports --help' for the details; see also gkt(1).\n";
 
 bool IsHelp(const std::string& s) {
     return s == "--help" || s == "-h";
@@ -138,6 +144,8 @@ int Run(int argc, char** argv) {
         return gkt::VceCommand(rest);
     if (command == "history")
         return gkt::HistoryCommand(rest);
+    if (command == "ports")
+        return gkt::PortsCommand(rest);
     if (gkt::IsLinkCommand(command))
         return gkt::LinkCommand(options, command, rest);
     if (gkt::IsVoiceLinkCommand(command))

@@ -277,6 +277,8 @@ int VoiceLinkCommand(const GlobalOptions& options, const std::string& command, c
     ToolPort toolPort;
     if (!toolPort.Open(options))
         return 2;
+    if (toolPort.Refused())
+        return toolPort.Close() ? 1 : 2;
     gktlink::Port* port = &toolPort.Port();
 
     controls.showCompareChoice = [&] { controls.compareAfterProgramming = !noVerify; };

@@ -1,5 +1,6 @@
 #include "voice/core/voicetransfer.h"
 
+#include "common/porttexts.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/texts.h"
@@ -97,7 +98,7 @@ TransferOutcome RunVoiceTransfer(gktlink::Port& port, gktlink::TransferStatus& s
                                  VoiceBank& working, VoiceBank& receive, TransferControls& controls) {
     const gktlink::CancelToken& cancel = controls.cancel;
     if (!port.Connected()) {
-        Red(status, gktlink::text::kPortNotFound);
+        Red(status, porttexts::PortNotOpenText(port));
         return TransferOutcome::PortNotOpen;
     }
     if (mode == TransferMode::Program) {
