@@ -61,24 +61,25 @@ int Full(int argc, char** argv) {
     QApplication::processEvents();
     const long empty = PeakKb();
     // The whole memory in the 35 event slots, as imports fill them.
-    voice::VoiceBank& bank = form.Working();
-    for (int k = 0; k < voice::kEventCount; ++k) {
-        const uint32_t n = k + 1 < voice::kEventCount ? voice::kSampleCapacity / voice::kEventCount / 2 * 2
-                                                      : bank.FreeSamples();
-        bank.ClearSlot(uint8_t(k));
-        bank.ReserveSlot(uint8_t(k), n);
-        for (uint32_t i = 0; i < n; ++i)
-            bank.AddSample(uint8_t(k), int16_t((i * 7919) & 0x3FFF));
-    }
-    // As a voice file or a read would: the image built and parsed again.
-    bank.BuildImage();
-    bank.ParseImage();
-    form.UpdateMemoryInfo();
+    form.Document().Edit(voice::VoiceChangeKind::Import, [](voice::VoiceBank& bank) {
+        for (int k = 0; k < voice::kEventCount; ++k) {
+            const uint32_t n = k + 1 < voice::kEventCount
+                                   ? voice::kSampleCapacity / voice::kEventCount / 2 * 2
+                                   : bank.FreeSamples();
+            bank.ClearSlot(uint8_t(k));
+            bank.ReserveSlot(uint8_t(k), n);
+            for (uint32_t i = 0; i < n; ++i)
+                bank.AddSample(uint8_t(k), int16_t((i * 7919) & 0x3FFF));
+        }
+        // As a voice file or a read would: the image built and parsed again.
+        bank.BuildImage();
+        bank.ParseImage();
+    });
     QApplication::processEvents();
+    const voice::VoiceBank& bank = form.Working();
     size_t slotBytes = 0;
-    for (const voice::VoiceBank* b : {&form.Working(), &form.Receive()})
-        for (const auto& s : b->Slots)
-            slotBytes += s.Data.capacity();
+    for (const auto& s : bank.Slots)
+        slotBytes += s.Data.capacity();
     std::printf("vokalo window, empty voice memory:    peak %6ld KB\n", empty);
     std::printf("vokalo window, full voice memory:     peak %6ld KB (%u samples; slot buffers %zu KB)\n",
                 PeakKb(), bank.UsedSamples(), slotBytes / 1024);

@@ -19,9 +19,9 @@ QString FromUtf8(const std::string& s) {
 
 } // namespace
 
-TDifferencesDialog::TDifferencesDialog(config::ConfigImage& image, const config::ControllerImage& controller,
+TDifferencesDialog::TDifferencesDialog(config::Document& document, const config::ControllerImage& controller,
                                        std::function<QString(int)> pageName, QWidget* parent)
-    : QDialog(parent), image_(image), controller_(controller), pageName_(std::move(pageName)) {
+    : QDialog(parent), document_(document), controller_(controller), pageName_(std::move(pageName)) {
     setObjectName(QStringLiteral("DifferencesDialog"));
     setWindowTitle(QStringLiteral("Различия с контроллером"));
     setModal(true);
@@ -72,7 +72,7 @@ void TDifferencesDialog::Refresh() {
     config::DifferenceOptions options;
     options.blocks = controller_.blocks;
     options.controllerOwnedByte = false;
-    rows_ = config::Differences(image_, controller_.image, options);
+    rows_ = config::Differences(document_.Image(), controller_.image, options);
 
     const QSignalBlocker blocker(list_);
     list_->clear();
@@ -103,14 +103,19 @@ void TDifferencesDialog::Refresh() {
 }
 
 void TDifferencesDialog::TakeSelected() {
-    bool changed = false;
+    std::vector<size_t> chosen;
     for (const QTreeWidgetItem* item : list_->selectedItems()) {
         const int row = item->data(0, Qt::UserRole).toInt();
-        if (row < 0 || size_t(row) >= rows_.size())
-            continue;
-        config::TakeValue(image_, controller_.image, rows_[size_t(row)]);
-        changed = true;
+        if (row >= 0 && size_t(row) < rows_.size())
+            chosen.push_back(size_t(row));
     }
+    const bool changed = !chosen.empty();
+    // One change of the document for all the chosen rows.
+    if (changed)
+        document_.Edit(config::ChangeKind::TakeValues, [&](config::ConfigImage& image) {
+            for (size_t row : chosen)
+                config::TakeValue(image, controller_.image, rows_[row]);
+        });
     if (!changed)
         return;
     Refresh();

@@ -6,6 +6,7 @@
 // контроллера" gives the chosen rows the controller's values.
 
 #include "configurator/core/difference.h"
+#include "configurator/core/document.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,9 +23,9 @@ namespace ostrel {
 class TDifferencesDialog : public QDialog {
     Q_OBJECT
   public:
-    // image is the window's configuration, changed by the take button;
-    // pageName gives a tree index's caption.
-    TDifferencesDialog(config::ConfigImage& image, const config::ControllerImage& controller,
+    // document holds the window's configuration, changed by the take
+    // button; pageName gives a tree index's caption.
+    TDifferencesDialog(config::Document& document, const config::ControllerImage& controller,
                        std::function<QString(int)> pageName, QWidget* parent = nullptr);
 
     QTreeWidget* List() const { return list_; }
@@ -42,7 +43,7 @@ class TDifferencesDialog : public QDialog {
     void ValuesTaken();
 
   private:
-    config::ConfigImage& image_;
+    config::Document& document_;
     const config::ControllerImage& controller_;
     std::function<QString(int)> pageName_;
     std::vector<config::Difference> rows_;

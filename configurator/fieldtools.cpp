@@ -268,7 +268,7 @@ void TFieldTools::ImportExecute() {
                          QStringLiteral("Файл не загружен, конфигурация не изменена.\n%1").arg(list));
         return;
     }
-    form_.Image() = image;
+    form_.Document().Edit(config::ChangeKind::TableImport, [&](config::ConfigImage& into) { into = image; });
     form_.ShowPage(form_.SelectedIndex());
     form_.MirrorKeyTable();
 }

@@ -9,7 +9,6 @@
 #include "configurator/abaut.h"
 #include "configurator/comportconfig.h"
 #include "configurator/core/cntfile.h"
-#include "configurator/core/modemeeprom.h"
 #include "configurator/core/settingsfile.h"
 #include "configurator/fieldtools.h"
 #include "configurator/readdata.h"
@@ -77,8 +76,8 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
       ownPort_(port ? nullptr : std::make_unique<gktlink::SerialPort>()), ComPort1(port ? *port : *ownPort_) {
     setObjectName(QStringLiteral("Form1"));
     InitResources();
-    // A new window starts from cleared blocks; FormCreate fills them.
-    config::ClearAll(image_);
+    // A new window starts from cleared blocks (a new document's); FormCreate
+    // fills them.
 
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -239,29 +238,15 @@ void TForm1::BuildTree() {
     TreeView1->setExpandsOnDoubleClick(false);
     TreeView1->setUniformRowHeights(true);
 
-    // Depth-first order gives every node its absolute index.
-    auto add = [this](QTreeWidgetItem* parent, const QString& caption) {
+    // The page table gives each node its caption and parent; its order (depth
+    // first) is the node's absolute index.
+    for (const config::PageInfo& page : config::kPageTable) {
+        QTreeWidgetItem* parent = page.parent < 0 ? nullptr : nodes_[size_t(page.parent)];
         auto* item = parent == nullptr ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(parent);
-        item->setText(0, caption);
+        item->setText(0, QString::fromUtf8(page.caption.data(), qsizetype(page.caption.size())));
         item->setData(0, Qt::UserRole, int(nodes_.size()));
         nodes_.push_back(item);
-        return item;
-    };
-    QTreeWidgetItem* root = add(nullptr, QStringLiteral("GSM контроллер GKT4100"));
-    QTreeWidgetItem* common = add(root, QStringLiteral("Общие параметры соединений"));
-    for (int c = 1; c <= 8; ++c)
-        add(common, QStringLiteral("Соединение %1").arg(c));
-    add(root, QStringLiteral("Часы и тестовые сообщения"));
-    add(root, QStringLiteral("Питание, индикация"));
-    add(root, QStringLiteral("Вход [ОХРАНА]"));
-    QTreeWidgetItem* inputs = add(root, QStringLiteral("Входы"));
-    for (int k = 1; k <= 8; ++k)
-        add(inputs, QStringLiteral("Вход %1").arg(k));
-    QTreeWidgetItem* outputs = add(root, QStringLiteral("Выходы"));
-    add(outputs, QStringLiteral("Реле 1"));
-    add(outputs, QStringLiteral("Реле 2"));
-    for (int j = 1; j <= 5; ++j)
-        add(outputs, QStringLiteral("Выход %1").arg(j));
+    }
 
     // Wide enough for the longest caption in the font in use, so that no
     // caption is cut; the pages get the rest of the window's width.
@@ -298,11 +283,20 @@ void TForm1::BuildPageArea() {
     row->addWidget(pageArea_, 1);
     setCentralWidget(central);
 
+    // A page is built when it is first needed, so that the window comes up
+    // as fast as a bare one.
     pages_ = std::make_unique<TPages>(
-        image_, requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_);
+        document_.BoundImage(), requests_, pageArea_, [this] { return SelectedIndex(); }, dialogs_,
+        TPages::Building::WhenNeeded);
+    // What a page stores is a change of the document like any other.
+    pages_->SetStoreScope([this](const std::function<void()>& store) {
+        document_.Edit(config::ChangeKind::PageStore, [&](config::ConfigImage&) { store(); });
+    });
     // The services thread places presented keys by the key codes shown.
-    if (auto* grid = pageArea_->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
-        connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
+    pages_->SetOnBuilt([this](QWidget* panel) {
+        if (auto* grid = panel->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
+            connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
+    });
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
                                     QStringLiteral(":/relays.svg"), pageArea_);
@@ -315,15 +309,13 @@ void TForm1::BuildPageArea() {
     Panel10->setObjectName(QStringLiteral("Panel10"));
 
     // One panel at a time fills the page area; the one brought forward last is
-    // shown. Several tree indexes share a panel.
+    // shown. Several tree indexes share a panel; a page's panel joins when
+    // it is first brought forward.
     pageStack_ = new QStackedLayout(pageArea_);
     pageStack_->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < kPageCount; ++i) {
-        QWidget* panel = PanelFor(i);
-        if (panel != nullptr && pageStack_->indexOf(panel) < 0)
-            pageStack_->addWidget(panel);
-    }
-    BringToFront(PanelFor(config::FirstIndexOf(config::PagePanel::ControllerPicture)));
+    for (QWidget* picture : {Panel10, Panel7, Panel8})
+        pageStack_->addWidget(picture);
+    BringToFront(Panel10);
 }
 
 void TForm1::BuildStatusBar() {
@@ -350,7 +342,7 @@ void TForm1::FormCreate() {
     ShowPortState();
     // An adapter pulled out shows "NC" and is opened again when it is back.
     auto* watch = new gui::PortWatch(
-        ComPort1, [this] { return closed_ || TransferRunning() || portSetupActive; }, this);
+        ComPort1, [this] { return closed_; }, this, gui::PortWatch::kIntervalMs, &portLease_);
     connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortState);
 }
 
@@ -367,7 +359,7 @@ void TForm1::StartServicesThread() {
     if (MainPanelControl != nullptr || closed_)
         return;
     MainPanelControl = std::make_unique<TMainPanelControl>(
-        ServicesInputs{ComPort1, selectedIndexMirror, portSetupActive, requests_, keyMirror_});
+        ServicesInputs{ComPort1, selectedIndexMirror, portLease_, requests_, keyMirror_});
     TMainPanelControl* t = MainPanelControl.get();
     constexpr auto queued = Qt::QueuedConnection;
     connect(t, &TMainPanelControl::StatePanel, this, &TForm1::ServicesStatePanel, queued);
@@ -387,13 +379,11 @@ void TForm1::StopServicesThread() {
 }
 
 void TForm1::PauseServices() {
-    if (MainPanelControl != nullptr)
-        MainPanelControl->Pause();
+    portLease_.Acquire(gktlink::PortLease::Holder::Transfer);
 }
 
 void TForm1::ResumeServices() {
-    if (MainPanelControl != nullptr)
-        MainPanelControl->Resume();
+    portLease_.Release();
 }
 
 void TForm1::ServicesStatePanel(const QString& text) {
@@ -497,7 +487,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::SetDefaultsAll() {
-    config::SetDefaultsAll(image_);
+    document_.SetDefaults();
 }
 
 int TForm1::ReadSettingsFile() {
@@ -509,11 +499,11 @@ int TForm1::WriteSettingsFile() {
 }
 
 int TForm1::LoadConfiguration(const QString& fileName) {
-    return config::LoadConfiguration(image_, LocalPath(fileName));
+    return document_.Load(LocalPath(fileName));
 }
 
 int TForm1::SaveConfiguration(const QString& fileName) {
-    return config::SaveConfiguration(image_, LocalPath(fileName));
+    return config::SaveConfiguration(document_.Image(), LocalPath(fileName));
 }
 
 void TForm1::ShowAlreadyRunning() {
@@ -702,15 +692,13 @@ void TForm1::AbautExecute() {
 }
 
 void TForm1::ComPortConfigExecute() {
-    // The services thread keeps off the port while the dialog is open.
-    portSetupActive = true;
-    {
-        TFormCOMPortConfig dialog(
-            ComPort1, portName_, dialogs_, [this] { ShowPortState(); }, this);
-        FormCOMPortConfig = &dialog;
-        dialog.exec();
-    }
-    portSetupActive = false;
+    // The dialog holds the port while it is open: the services thread and
+    // the port watch keep off it.
+    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::PortSetup);
+    TFormCOMPortConfig dialog(
+        ComPort1, portName_, dialogs_, [this] { ShowPortState(); }, this);
+    FormCOMPortConfig = &dialog;
+    dialog.exec();
 }
 
 void TForm1::ProgrammExecute() {
@@ -733,8 +721,10 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     action->setEnabled(false);
     PauseServices();
     FormReadWriteAtion = nullptr;
+    // The connection types are cleared before the page on screen is stored,
+    // so that a connection page on screen keeps the type it shows.
     if (mode == gktlink::TransferMode::Program)
-        Modemeeprom::ClearConnectionTypes(image_.connections);
+        document_.ClearConnectionTypes();
     // The page on screen goes into the image and, for program and compare,
     // shows the image as it will be sent or compared.
     StorePage(SelectedIndex());
@@ -742,7 +732,10 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
         ShowPage(SelectedIndex());
 
     transferCancel_.Reset();
-    auto thread = std::make_unique<TReadData>(mode, image_, ComPort1, transferHoldElapsed, transferCancel_);
+    // The thread works on a copy; what it hands back is applied here, on the
+    // window's thread, once it has ended.
+    auto thread =
+        std::make_unique<TReadData>(mode, document_.Copy(), ComPort1, transferHoldElapsed, transferCancel_);
     readData_ = thread.get();
     readData_->SetBackup(mode == gktlink::TransferMode::Program && fieldTools_ != nullptr &&
                          fieldTools_->BackupBeforeProgramming());
@@ -764,10 +757,14 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     // Returns once the run has closed the dialog.
     dialog->exec();
 
-    if (mode == gktlink::TransferMode::Read)
-        ShowPage(SelectedIndex());
     thread->Abandon();
     thread->wait();
+    // A failed read hands back the copy unchanged: the document is left as
+    // it was and nothing is announced.
+    const config::ConfigImage& handed = thread->Handed().image;
+    document_.Edit(config::ChangeKind::Transfer, [&](config::ConfigImage& image) { image = handed; });
+    if (mode == gktlink::TransferMode::Read)
+        ShowPage(SelectedIndex());
     TransferFinished(mode, *thread);
     thread.reset(); // waits for the thread's end
     readData_ = nullptr;

@@ -6,11 +6,13 @@
 
 #include "configurator/core/block.h"
 #include "configurator/core/difference.h"
+#include "configurator/core/document.h"
 #include "configurator/core/pagetable.h"
 #include "configurator/mainpanelcontrol.h"
 #include "configurator/pages/pages.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
+#include "link/portlease.h"
 #include "link/transfer.h"
 
 #include <QMainWindow>
@@ -65,7 +67,9 @@ class TForm1 : public QMainWindow {
     // The working files, opened by their bare names in the current directory.
     static constexpr const char* kWorkingFileName = "default.cnt";
 
-    config::ConfigImage& Image() { return image_; }
+    // The configuration on screen; every change goes through the document.
+    const config::ConfigImage& Image() const { return document_.Image(); }
+    config::Document& Document() { return document_; }
     PageRequests& Requests() { return requests_; }
     TPages& Pages() { return *pages_; }
 
@@ -84,6 +88,9 @@ class TForm1 : public QMainWindow {
 
     const std::string& PortName() const { return portName_; }
     gktlink::Port& Port() { return ComPort1; }
+    // The right to use the port: the services thread, a transfer, the COM
+    // port dialog and the port watch each take it in turn.
+    gktlink::PortLease& Lease() { return portLease_; }
     // The port panel: the port's name while it is open, "NC" otherwise.
     void ShowPortState();
     // True while a transfer runs (from its action until the action is
@@ -113,7 +120,6 @@ class TForm1 : public QMainWindow {
 
     // Flags of the device link, shared with the worker threads.
     std::atomic<bool> transferHoldElapsed{false};
-    std::atomic<bool> portSetupActive{false};
     // The tree selection, mirrored for the services thread.
     std::atomic<int> selectedIndexMirror{-1};
 
@@ -155,9 +161,9 @@ class TForm1 : public QMainWindow {
     // Ends the services thread between two of its exchanges and waits for it
     // (closing; at most one exchange, a fraction of a second).
     void StopServicesThread();
-    // Brings the services thread to a halt between two of its exchanges and
-    // returns once it has let go of the port; lets it run again. Nothing
-    // happens while the thread does not exist yet.
+    // Takes the port's lease for the window (the services thread hands it
+    // over between two of its exchanges, so this returns once the thread is
+    // off the port); gives it back.
     void PauseServices();
     void ResumeServices();
 
@@ -211,7 +217,9 @@ class TForm1 : public QMainWindow {
     gui::UserDialogs& dialogs_;
     std::unique_ptr<gktlink::Port> ownPort_;
     gktlink::Port& ComPort1;
-    config::ConfigImage image_;
+    // Before the services thread, which holds a reference to it.
+    gktlink::PortLease portLease_;
+    config::Document document_;
     PageRequests requests_;
     KeyTableMirror keyMirror_;
     std::unique_ptr<TPages> pages_;

@@ -55,7 +55,7 @@ void TForm1::TransferFinished(gktlink::TransferMode mode, const TReadData& run) 
         return;
     // What was written, or what was read; a history that cannot be written
     // never spoils the run.
-    const config::ConfigImage& copy = mode == gktlink::TransferMode::Program ? image_ : read.image;
+    const config::ConfigImage& copy = mode == gktlink::TransferMode::Program ? document_.Image() : read.image;
     history::Record(history::Kind::Configuration, gui::HistoryOperation(mode),
                     StatusPanelText(2).toStdString(), portName_, config::CntFileBytes(copy));
 }
@@ -67,7 +67,7 @@ void TForm1::DifferencesExecute() {
     const int selected = SelectedIndex();
     StorePage(selected);
     TDifferencesDialog dialog(
-        image_, controller_,
+        document_, controller_,
         [this](int index) {
             return index >= 0 && size_t(index) < nodes_.size() ? nodes_[size_t(index)]->text(0) : QString();
         },

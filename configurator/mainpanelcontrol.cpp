@@ -68,13 +68,16 @@ TMainPanelControl::~TMainPanelControl() {
 void TMainPanelControl::run() {
     Sink sink(*this);
     for (;;) {
-        // Termination is looked at before each pass; a pause holds the pass
-        // here, so the next one starts from the selection then current.
-        if (!Gate())
+        // Termination is looked at before each pass; a transfer holding the
+        // lease holds the pass here, so the next one starts from the
+        // selection then current.
+        const bool leased = Gate();
+        if (stop_.Cancelled())
             break;
         config::ServicesState state;
         state.pageIndex = in_.pageIndex.load();
-        state.portSetupActive = in_.portSetupActive.load();
+        // Without the lease the port dialog has it.
+        state.portSetupActive = !leased;
         state.sendPinRequested = in_.requests.sendPinRequested.load();
         state.setClockRequested = in_.requests.setClockRequested.load();
         state.clockEditActive = in_.requests.clockEditActive.load();
@@ -90,65 +93,55 @@ void TMainPanelControl::run() {
             IdleWait();
     }
     LeavePort();
+    // The last step under lock_, which Stop() takes after the join.
+    std::lock_guard g(lock_);
 }
 
 bool TMainPanelControl::Gate() {
-    std::unique_lock g(lock_);
-    if (pauseRequested_ && !stopRequested_) {
-        onPort_ = false;
-        changed_.notify_all();
-        changed_.wait(g, [this] { return !pauseRequested_ || stopRequested_; });
-    }
-    if (stopRequested_)
+    if (stop_.Cancelled())
         return false;
-    onPort_ = true;
-    return true;
+    // Someone waits: the port is theirs between these two exchanges.
+    if (holding_ && in_.lease.Wanted())
+        LeavePort();
+    if (!holding_)
+        holding_ = in_.lease.Acquire(gktlink::PortLease::Holder::Services, stop_,
+                                     gktlink::PortLease::Holder::PortSetup);
+    return holding_;
 }
 
 void TMainPanelControl::LeavePort() {
-    std::lock_guard g(lock_);
-    onPort_ = false;
-    changed_.notify_all();
+    if (holding_)
+        in_.lease.Release();
+    holding_ = false;
 }
 
 void TMainPanelControl::IdleWait() {
     std::unique_lock g(lock_);
-    changed_.wait_for(g, std::chrono::milliseconds(kIdleWaitMs),
-                      [this] { return stopRequested_ || pauseRequested_; });
+    changed_.wait_for(g, std::chrono::milliseconds(kIdleWaitMs), [this] { return stopRequested_; });
 }
 
 void TMainPanelControl::WaitForDuplicateKeyBox() {
+    LeavePort();
     std::unique_lock g(lock_);
-    onPort_ = false;
-    changed_.notify_all();
     changed_.wait(g, [this] { return boxClosed_ || stopRequested_; });
     boxClosed_ = false;
     // The pass ends with the box; the next pass passes the gate again.
 }
 
-void TMainPanelControl::Pause() {
-    std::unique_lock g(lock_);
-    pauseRequested_ = true;
-    changed_.notify_all();
-    changed_.wait(g, [this] { return !onPort_; });
-}
-
-void TMainPanelControl::Resume() {
-    std::lock_guard g(lock_);
-    pauseRequested_ = false;
-    changed_.notify_all();
-}
-
 void TMainPanelControl::RequestStop() {
-    std::lock_guard g(lock_);
-    stopRequested_ = true;
-    changed_.notify_all();
+    {
+        std::lock_guard g(lock_);
+        stopRequested_ = true;
+        stop_.Cancel();
+        changed_.notify_all();
+    }
+    in_.lease.Wake();
 }
 
 void TMainPanelControl::Stop() {
     RequestStop();
     wait();
-    // The last thing run() does is LeavePort under lock_: taking the lock
+    // The last thing run() does is to take lock_: taking the lock
     // after the join hands everything the thread wrote over to this thread
     // where a race detector sees it (Qt's own join is inside Qt).
     std::lock_guard g(lock_);

@@ -9,13 +9,16 @@
 // thread as queued signals, in the order the pass makes them. The only wait
 // on the window, the duplicate-key warning, ends when the window closes.
 //
-// Pause() halts it between two exchanges and returns once it has let go of
-// the port; Stop() ends it between two exchanges (the exchange under way
-// finishes, at most one read time-out).
+// It uses the port only while it holds the port's lease, which it asks for
+// before each pass and hands over between two exchanges to whoever waits
+// for it (a transfer, the port watch); while the port dialog holds the lease
+// a pass only says so. Stop() ends it between two exchanges (the exchange
+// under way finishes, at most one read time-out).
 
 #include "configurator/core/services.h"
 #include "configurator/pages/pages.h"
 #include "link/port.h"
+#include "link/portlease.h"
 
 #include <QDateTime>
 #include <QString>
@@ -58,9 +61,9 @@ class KeyTableMirror {
 // What the thread reads of the window, all of it safe from any thread.
 struct ServicesInputs {
     gktlink::Port& port;
-    std::atomic<int>& pageIndex;        // the tree selection, mirrored
-    std::atomic<bool>& portSetupActive; // the COM port dialog is open
-    PageRequests& requests;             // the page buttons' flags, PIN, clockText
+    std::atomic<int>& pageIndex; // the tree selection, mirrored
+    gktlink::PortLease& lease;   // the right to use the port
+    PageRequests& requests;      // the page buttons' flags, PIN, clockText
     KeyTableMirror& keys;
 };
 
@@ -68,17 +71,13 @@ class TMainPanelControl : public QThread {
     Q_OBJECT
   public:
     // How long an idle pass (port closed, port dialog open) waits before the
-    // next one; stopping or pausing cuts it short.
+    // next one; stopping cuts it short.
     static constexpr int kIdleWaitMs = 150;
 
     explicit TMainPanelControl(const ServicesInputs& inputs, QObject* parent = nullptr);
     // Stops the thread and waits for it.
     ~TMainPanelControl() override;
 
-    // Window's thread. Pause returns once the thread is off the port; it stays
-    // off until Resume. Pauses do not nest.
-    void Pause();
-    void Resume();
     // Asks the thread to end between two exchanges (and ends the duplicate-key
     // wait); Stop() then waits for it.
     void RequestStop();
@@ -108,10 +107,11 @@ class TMainPanelControl : public QThread {
     class Sink;
     friend class Sink;
 
-    // Thread side: held here while paused; false once a stop was asked. The
-    // thread is off the port while it waits.
+    // Thread side, before a pass and before each exchange: hands the lease
+    // over to whoever waits for it and takes it back behind them. False once
+    // a stop was asked, or while the port dialog holds the lease.
     bool Gate();
-    // Thread side: the pass is over (or waits on the window); off the port.
+    // Thread side: the pass is over (or waits on the window); the lease goes.
     void LeavePort();
     // Thread side: the pause between two idle passes.
     void IdleWait();
@@ -122,8 +122,8 @@ class TMainPanelControl : public QThread {
     std::mutex lock_;
     std::condition_variable changed_;
     bool stopRequested_ = false;
-    bool pauseRequested_ = false;
-    bool onPort_ = false;
+    gktlink::CancelToken stop_; // the same request, for the lease's wait
+    bool holding_ = false;      // thread side: the lease is the thread's
     bool boxClosed_ = false;
     std::atomic<int> passes_{0};
 };

@@ -7,10 +7,11 @@
 
 namespace ostrel {
 
-TReadData::TReadData(gktlink::TransferMode mode, config::ConfigImage& image, gktlink::Port& port,
+TReadData::TReadData(gktlink::TransferMode mode, const config::ConfigImage& image, gktlink::Port& port,
                      std::atomic<bool>& holdElapsed, const gktlink::CancelToken& cancel, QObject* parent)
-    : QThread(parent), TransferMode(mode), image_(image), port_(port), holdElapsed_(holdElapsed),
-      cancel_(cancel) {}
+    : QThread(parent), TransferMode(mode), port_(port), holdElapsed_(holdElapsed), cancel_(cancel) {
+    result_.image = image;
+}
 
 TReadData::~TReadData() {
     // The creator deletes the thread after its end; should it not have ended,
@@ -56,12 +57,13 @@ void TReadData::RunTransfer() {
         return history::Record(history::Kind::Configuration, history::Operation::BeforeProgram, firmware,
                                port_.Name(), config::CntFileBytes(copy.image));
     };
-    outcome_ = config::RunConfigurationTransfer(TransferMode, image_, port_, dialog->Status(), cancel_,
-                                                &controllerRead_, backup_ ? &backup : nullptr);
+    result_.outcome =
+        config::RunConfigurationTransfer(TransferMode, result_.image, port_, dialog->Status(), cancel_,
+                                         &result_.controllerRead, backup_ ? &backup : nullptr);
 
     // The last message stays on screen for the hold, timed from here; a run
     // stopped because the window closes has no message to hold.
-    if (outcome_ != gktlink::TransferOutcome::Cancelled) {
+    if (result_.outcome != gktlink::TransferOutcome::Cancelled) {
         holdElapsed_ = false;
         emit HoldRequested();
         WaitFor([this] { return holdElapsed_.load(); });

@@ -1,7 +1,8 @@
 #pragma once
-// The configuration transfer thread: programs, reads or compares the
-// configuration image over the port while the window's thread sits in the
-// modal progress dialog. It never touches a widget: it reports through the
+// The configuration transfer thread: programs, reads or compares a copy of
+// the configuration image over the port while the window's thread sits in the
+// modal progress dialog, and hands back what became of the copy as a value
+// that the window applies to its document. It never touches a widget: it reports through the
 // dialog's transfer status and asks the window, through queued signals, to
 // start the hold of the last message and to close the dialog.
 //
@@ -29,7 +30,7 @@ class TReadData : public QThread {
   public:
     // holdElapsed is the window's flag that its Timer1 sets after the hold;
     // cancel stops the run between two exchanges.
-    TReadData(gktlink::TransferMode mode, config::ConfigImage& image, gktlink::Port& port,
+    TReadData(gktlink::TransferMode mode, const config::ConfigImage& image, gktlink::Port& port,
               std::atomic<bool>& holdElapsed, const gktlink::CancelToken& cancel, QObject* parent = nullptr);
     ~TReadData() override;
 
@@ -46,16 +47,21 @@ class TReadData : public QThread {
     // writing when it cannot.
     void SetBackup(bool on) { backup_ = on; }
 
-    // Valid once the thread has ended.
-    gktlink::TransferOutcome Outcome() const {
+    // What the run handed back; valid once the thread has ended.
+    struct Result {
+        gktlink::TransferOutcome outcome = gktlink::TransferOutcome::Cancelled;
+        // The copy it was given as the run left it: what was read (a whole
+        // read only), the controller's own byte cleared (program, compare).
+        config::ConfigImage image;
+        // What it read from the controller.
+        config::ControllerImage controllerRead;
+    };
+    const Result& Handed() const {
         ended_.load(std::memory_order_acquire);
-        return outcome_;
+        return result_;
     }
-    // What the run read from the controller; valid once the thread has ended.
-    const config::ControllerImage& ControllerRead() const {
-        ended_.load(std::memory_order_acquire);
-        return controllerRead_;
-    }
+    gktlink::TransferOutcome Outcome() const { return Handed().outcome; }
+    const config::ControllerImage& ControllerRead() const { return Handed().controllerRead; }
 
   signals:
     // Emitted on the transfer thread, received on the window's thread: start
@@ -72,12 +78,10 @@ class TReadData : public QThread {
     // Waits until ready() or the run is abandoned; false when abandoned.
     template <typename Ready> bool WaitFor(Ready ready);
 
-    config::ConfigImage& image_;
     gktlink::Port& port_;
     std::atomic<bool>& holdElapsed_;
     const gktlink::CancelToken& cancel_;
-    gktlink::TransferOutcome outcome_ = gktlink::TransferOutcome::Cancelled;
-    config::ControllerImage controllerRead_;
+    Result result_;
     bool backup_ = false;
 
     std::mutex mutex_;

@@ -7,26 +7,41 @@
 
 namespace gui {
 
-TPicture::TPicture(const QString& resource, QWidget* parent)
-    : QWidget(parent), renderer_(new QSvgRenderer(resource, this)) {
-    renderer_->setAspectRatioMode(Qt::KeepAspectRatio);
+TPicture::TPicture(const QString& resource, QWidget* parent) : QWidget(parent), resource_(resource) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+QSvgRenderer* TPicture::Renderer() const {
+    if (renderer_ == nullptr) {
+        renderer_ = new QSvgRenderer(resource_, const_cast<TPicture*>(this));
+        renderer_->setAspectRatioMode(Qt::KeepAspectRatio);
+    }
+    return renderer_;
+}
+
 bool TPicture::IsValid() const {
-    return renderer_->isValid();
+    return Renderer()->isValid();
 }
 
 void TPicture::paintEvent(QPaintEvent*) {
-    if (!renderer_->isValid())
+    QSvgRenderer* renderer = Renderer();
+    if (!renderer->isValid())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Centred in the widget, as large as fits without distortion.
-    const QSizeF natural = renderer_->defaultSize();
-    QSizeF fitted = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    renderer_->render(&painter, target);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (drawn_.size() != pixels) {
+        drawn_ = QPixmap(pixels);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Centred in the widget, as large as fits without distortion.
+        const QSizeF fitted = QSizeF(renderer->defaultSize()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                            fitted);
+        renderer->render(&painter, target);
+    }
+    QPainter(this).drawPixmap(0, 0, drawn_);
 }
 
 TPicturePanel::TPicturePanel(const QString& caption, const QString& resource, QWidget* parent)

@@ -7,8 +7,10 @@
 
 namespace gui {
 
-PortWatch::PortWatch(gktlink::Port& port, std::function<bool()> busy, QObject* parent, int intervalMs)
-    : QObject(parent), port_(port), busy_(std::move(busy)), timer_(new QTimer(this)) {
+PortWatch::PortWatch(gktlink::Port& port, std::function<bool()> busy, QObject* parent, int intervalMs,
+                     gktlink::PortLease* lease)
+    : QObject(parent), port_(port), lease_(lease ? *lease : ownLease_), busy_(std::move(busy)),
+      timer_(new QTimer(this)) {
     connect(timer_, &QTimer::timeout, this, &PortWatch::Check);
     timer_->start(intervalMs);
 }
@@ -16,11 +18,14 @@ PortWatch::PortWatch(gktlink::Port& port, std::function<bool()> busy, QObject* p
 void PortWatch::Check() {
     if ((busy_ && busy_()) || QApplication::activeModalWidget() != nullptr)
         return;
-    // Another thread in mid-exchange holds the port: look again next time
-    // rather than make the window wait for it.
-    std::unique_lock lock(port_.Lock(), std::try_to_lock);
-    if (!lock.owns_lock())
+    // Someone else has the port or wants it: look again next time rather
+    // than make the window wait.
+    if (!lease_.TryAcquire(gktlink::PortLease::Holder::Watch))
         return;
+    struct Release {
+        gktlink::PortLease& lease;
+        ~Release() { lease.Release(); }
+    } release{lease_};
     if (lostName_.empty()) {
         // Connected() looks at an idle port too; only a port that was open
         // and went away is lost (a failed opening clears DeviceLost).

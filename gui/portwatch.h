@@ -8,12 +8,14 @@
 // replugged adapter would come back under another one) and StateChanged
 // tells the window to show it as not open; then each look tries to open it
 // by the same name until it opens, and StateChanged tells again. A port that
-// was never open, or that the user closed or renamed, is left alone. Nothing
-// touches the port while the window says it is busy (a transfer runs, the
-// port dialog is open) or a modal dialog is up, and a look that finds another
-// thread in mid-exchange (the port's lock taken) waits for the next one.
+// was never open, or that the user closed or renamed, is left alone. A look
+// takes the port's lease only when nobody holds it or waits for it (a
+// services pass, a transfer, the port dialog), and otherwise waits for the
+// next one; nothing is looked at while the window says it is busy (closed)
+// or a modal dialog is up.
 
 #include "link/port.h"
+#include "link/portlease.h"
 
 #include <QObject>
 
@@ -29,7 +31,10 @@ class PortWatch : public QObject {
   public:
     static constexpr int kIntervalMs = 1000;
 
-    PortWatch(gktlink::Port& port, std::function<bool()> busy, QObject* parent, int intervalMs = kIntervalMs);
+    // lease is the window's lease on the port; without one the watch has its
+    // own, which nobody else takes.
+    PortWatch(gktlink::Port& port, std::function<bool()> busy, QObject* parent, int intervalMs = kIntervalMs,
+              gktlink::PortLease* lease = nullptr);
 
     // One look now (the timer's work).
     void Check();
@@ -42,6 +47,8 @@ class PortWatch : public QObject {
 
   private:
     gktlink::Port& port_;
+    gktlink::PortLease ownLease_;
+    gktlink::PortLease& lease_;
     std::function<bool()> busy_;
     QTimer* timer_ = nullptr;
     std::string lostName_;

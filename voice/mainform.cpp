@@ -114,6 +114,9 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
 
     ComboBoxEvents->setCurrentIndex(0);
     UpdateMemoryInfo();
+    // Whatever changes the phrases, the duration, the memory bar and the
+    // phrase tools follow.
+    document_.Listen([this](const voice::VoiceChange&) { UpdateMemoryInfo(); });
     FormCreate();
 }
 
@@ -343,11 +346,11 @@ QString TForm1::WorkFile(const char* name) const {
 }
 
 int TForm1::LoadVoiceFile(const QString& path) {
-    return voice::LoadVoiceFile(LocalPath(path), working_.Image);
+    return document_.Load(LocalPath(path));
 }
 
 int TForm1::SaveVoiceFile(const QString& path) {
-    return voice::SaveVoiceFile(LocalPath(path), working_.Image);
+    return voice::SaveVoiceFile(LocalPath(path), Working().Image);
 }
 
 int TForm1::ReadSettingsFile() {
@@ -363,20 +366,15 @@ void TForm1::FormCreate() {
     if (ReadSettingsFile() != 0)
         portName_ = voice::kDefaultPortName;
     // A missing or damaged working file gives an empty set, silently.
-    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) == 0) {
-        working_.ParseImage();
-    } else {
-        working_.ClearSlots();
-        working_.BuildImage();
-    }
-    UpdateMemoryInfo();
+    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) != 0)
+        document_.Clear();
     SetStatusPanelText(0, QString::fromLatin1(voice::kWorkingVoiceFile));
     SetStatusPanelText(1, QStringLiteral("NC"));
     OpenComPort(false);
     ShowPortPanel();
     // An adapter pulled out shows "NC" and is opened again when it is back.
     auto* watch = new gui::PortWatch(
-        ComPort1, [this] { return closed_ || transfer_ != nullptr; }, this);
+        ComPort1, [this] { return closed_; }, this, gui::PortWatch::kIntervalMs, &portLease_);
     connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortPanel);
     // The port's error is told once the window is up and the program can be
     // closed by a signal or another start's request while the box is open.
@@ -395,7 +393,7 @@ void TForm1::FormClose() {
     closed_ = true;
     // Failures are not shown: the program is going away.
     WriteSettingsFile();
-    working_.BuildImage();
+    document_.BuildImage();
     SaveVoiceFile(WorkFile(voice::kWorkingVoiceFile));
 }
 
@@ -418,12 +416,13 @@ void TForm1::ShowPortPanel() {
 
 void TForm1::UpdateMemoryInfo() {
     const int event = SelectedEvent();
-    const uint32_t count = event >= 0 ? working_.Slots[size_t(event)].Count : 0;
+    const voice::VoiceBank& working = Working();
+    const uint32_t count = event >= 0 ? working.Slots[size_t(event)].Count : 0;
     EditFragmentTime->setText(Seconds(count) + kSeconds);
     ProgressBar1->setRange(0, int(voice::kSampleCapacity));
-    ProgressBar1->setValue(int(working_.UsedSamples()));
-    Label3->setText(QStringLiteral("Занято: ") + Seconds(working_.UsedSamples()) + kSeconds +
-                    QStringLiteral("    Свободно: ") + Seconds(working_.FreeSamples()) + kSeconds);
+    ProgressBar1->setValue(int(working.UsedSamples()));
+    Label3->setText(QStringLiteral("Занято: ") + Seconds(working.UsedSamples()) + kSeconds +
+                    QStringLiteral("    Свободно: ") + Seconds(working.FreeSamples()) + kSeconds);
     UpdatePhraseTools();
 }
 
@@ -438,26 +437,30 @@ void TForm1::BitBtn1Click() {
         return;
     gui::RememberFolder(kWavKind, path);
     const int slot = SelectedEvent();
-    const voice::WavImport import = voice::ImportWav(working_, uint8_t(slot), LocalPath(path), [this] {
-        dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+    voice::WavImport import;
+    document_.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
+        import = voice::ImportWav(bank, uint8_t(slot), LocalPath(path), [this] {
+            dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
     });
-    if (import.result != voice::WavResult::Loaded)
-        dialogs_.Warning(this, Text(voice::WavCaption(import.result)),
-                         Text(voice::WavMessage(import.result)));
-    // A refusal for want of memory has emptied the slot already.
-    UpdateMemoryInfo();
+});
+if (import.result != voice::WavResult::Loaded)
+    dialogs_.Warning(this, Text(voice::WavCaption(import.result)), Text(voice::WavMessage(import.result)));
+// A refusal for want of memory has emptied the slot already (and said
+// so through the document); a file refused outright changed nothing,
+// and the window still shows the event afresh.
+UpdateMemoryInfo();
 }
 
 void TForm1::BitBtn2Click() {
-    working_.ClearSlot(uint8_t(SelectedEvent()));
+    const auto slot = uint8_t(SelectedEvent());
+    document_.Edit(voice::VoiceChangeKind::Delete, [slot](voice::VoiceBank& bank) { bank.ClearSlot(slot); });
+    // Deleting an empty event changes nothing; the event is shown afresh all the same.
     UpdateMemoryInfo();
 }
 
 void TForm1::FileNew1Execute() {
     SelectEvent(0);
-    working_.ClearSlots();
-    working_.BuildImage();
-    UpdateMemoryInfo();
+    document_.Clear();
 }
 
 void TForm1::FileOpen1Execute() {
@@ -481,8 +484,6 @@ void TForm1::OpenVoiceFile(const QString& path, const QString& shown) {
     const QString full = QFileInfo(path).absoluteFilePath();
     switch (LoadVoiceFile(full)) {
     case 0:
-        working_.ParseImage();
-        UpdateMemoryInfo();
         SetStatusPanelText(0, shown.isEmpty() ? full : shown);
         break;
     case 2:
@@ -503,7 +504,7 @@ void TForm1::FileSave1Execute() {
     const QString proposed = fromHistory ? QString() : panel;
     const QString folder = !fromHistory && QFileInfo(panel).isAbsolute() ? QFileInfo(panel).absolutePath()
                                                                          : gui::LastFolder(kVoiceKind);
-    working_.BuildImage();
+    document_.BuildImage();
     QString path = dialogs_.SaveFileName(this, caption, folder, proposed, kVoiceFilter);
     if (path.isEmpty())
         return;
@@ -534,6 +535,8 @@ void TForm1::AbautExecute() {
 }
 
 void TForm1::ComPortConfigExecute() {
+    // The dialog holds the port while it is open: the port watch keeps off it.
+    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::PortSetup);
     TFormCOMPortSetup dialog(*this);
     dialog.exec();
 }
@@ -554,7 +557,7 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     if (transfer_ != nullptr || closed_)
         return;
     action->setEnabled(false);
-    working_.BuildImage();
+    document_.BuildImage();
 
     voice::TransferControls controls;
     auto dialog = std::make_unique<TFormReadWriteAtion>(controls, this);
@@ -589,24 +592,29 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     // The dialog exists before the thread starts, so its first status text
     // always has a place to go.
     FormReadWriteAtion = d;
-    TReadData thread(mode, ComPort1, status, working_, receive_, controls, [this, d] { EndTransferRun(d); });
+    // The run holds the port; the thread works on a copy of the image and
+    // hands back what it read.
+    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::Transfer);
+    TReadData thread(mode, ComPort1, status, Working().Image, controls, [this, d] { EndTransferRun(d); });
     transfer_ = &thread;
     transferControls_ = &controls;
     thread.start();
     dialog->exec();
     thread.wait();
-    RecordHistory(mode, thread.Result());
+    TransferEnded(thread);
     transfer_ = nullptr;
     transferControls_ = nullptr;
-    // After a read that failed or was cancelled the working image still
-    // holds what BuildImage wrote, so the phrases stay as they were.
-    if (mode == gktlink::TransferMode::Read) {
-        working_.ParseImage();
-        UpdateMemoryInfo();
-    }
     FormReadWriteAtion = nullptr;
     dialog.reset();
     action->setEnabled(true);
+}
+
+void TForm1::TransferEnded(TReadData& thread) {
+    RecordHistory(thread.TransferMode, thread.Result(), thread.ReceivedImage());
+    // After a read that failed or was cancelled the copy still holds what
+    // BuildImage wrote, so the phrases stay as they were.
+    if (thread.TransferMode == gktlink::TransferMode::Read)
+        document_.ApplyImage(thread.WorkingImage(), voice::VoiceChangeKind::Transfer);
 }
 
 void TForm1::EndTransferRun(TFormReadWriteAtion* dialog) {
@@ -650,7 +658,7 @@ void TForm1::StopTransfer() {
     // A read that had finished is kept: the working files get its phrases.
     if (transfer_->TransferMode == gktlink::TransferMode::Read &&
         transfer_->Result() == gktlink::TransferOutcome::Success)
-        working_.ParseImage();
+        document_.ApplyImage(transfer_->WorkingImage(), voice::VoiceChangeKind::Transfer);
     if (FormReadWriteAtion != nullptr)
         FormReadWriteAtion->Finish();
 }

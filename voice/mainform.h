@@ -8,8 +8,10 @@
 #include "gui/statuspanels.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
+#include "link/portlease.h"
 #include "voice/core/convert.h"
 #include "voice/core/voicebank.h"
+#include "voice/core/voicedocument.h"
 #include "voice/core/voicetransfer.h"
 
 #include <QMainWindow>
@@ -60,9 +62,13 @@ class TForm1 : public QMainWindow {
     TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    voice::VoiceBank& Working() { return working_; }
-    voice::VoiceBank& Receive() { return receive_; }
+    // The working set of phrases; every change goes through the document.
+    const voice::VoiceBank& Working() const { return document_.Bank(); }
+    voice::VoiceDocument& Document() { return document_; }
     const std::string& PortName() const { return portName_; }
+    // The right to use the port: a transfer, the COM port dialog and the
+    // port watch each take it in turn.
+    gktlink::PortLease& Lease() { return portLease_; }
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
     int SelectedEvent() const;
@@ -145,7 +151,10 @@ class TForm1 : public QMainWindow {
     // The history: its menu item, and after a successful run a copy of what
     // was written or read (mainformhistory.cpp).
     QAction* HistoryAction();
-    void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome);
+    void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
+                       const std::vector<uint8_t>& received);
+    // What a transfer thread that has ended hands back, applied here.
+    void TransferEnded(TReadData& thread);
     // The open action's load of a chosen file.
     // shown: what the first panel shows instead of the path (a copy from the
     // history has no file name of its own).
@@ -168,8 +177,8 @@ class TForm1 : public QMainWindow {
 
     gui::UserDialogs& dialogs_;
     gktlink::Port& ComPort1;
-    voice::VoiceBank working_;
-    voice::VoiceBank receive_;
+    gktlink::PortLease portLease_;
+    voice::VoiceDocument document_;
     std::string WorkDir;
     std::string portName_ = "COM2";
     bool closed_ = false;

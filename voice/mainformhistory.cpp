@@ -24,14 +24,15 @@ QAction* TForm1::HistoryAction() {
     return History1;
 }
 
-void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome) {
+void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
+                           const std::vector<uint8_t>& received) {
     if (outcome != gktlink::TransferOutcome::Success)
         return;
     // What was written, or what was read; a history that cannot be written
     // never spoils the run.
-    const voice::VoiceBank& copy = mode == gktlink::TransferMode::Program ? working_ : receive_;
+    const std::vector<uint8_t>& copy = mode == gktlink::TransferMode::Program ? Working().Image : received;
     history::Record(history::Kind::Voice, gui::HistoryOperation(mode), StatusPanelText(2).toStdString(),
-                    portName_, voice::VoiceFileBytes(copy.Image));
+                    portName_, voice::VoiceFileBytes(copy));
 }
 
 void TForm1::HistoryExecute() {

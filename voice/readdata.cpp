@@ -3,10 +3,11 @@
 namespace vokalo {
 
 TReadData::TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
-                     voice::VoiceBank& working, voice::VoiceBank& receive, voice::TransferControls& controls,
+                     const std::vector<uint8_t>& workingImage, voice::TransferControls& controls,
                      std::function<void()> endOfRun, QObject* parent)
-    : QThread(parent), TransferMode(mode), port_(port), status_(status), working_(working), receive_(receive),
-      controls_(controls), endOfRun_(std::move(endOfRun)) {
+    : QThread(parent), TransferMode(mode), port_(port), status_(status), controls_(controls),
+      endOfRun_(std::move(endOfRun)) {
+    working_.Image = workingImage;
     setObjectName(QStringLiteral("TReadData"));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The transfer thread of the voice programmer: one program, read or compare
-// run over the window's port, then the end of the run (the 1.5 s hold of the
-// final message and closing the progress dialog), which the window supplies.
+// run over the window's port on a copy of the working image, then the end of
+// the run (the 1.5 s hold of the final message and closing the progress
+// dialog), which the window supplies. What the run read is handed back as
+// images that the window applies to its document.
 // It never touches a widget: everything it reports goes through its
 // TransferStatus, which queues it to the window's thread.
 
@@ -22,8 +24,9 @@ namespace vokalo {
 class TReadData : public QThread {
     Q_OBJECT
   public:
+    // workingImage is copied: the thread never sees the window's phrases.
     TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
-              voice::VoiceBank& working, voice::VoiceBank& receive, voice::TransferControls& controls,
+              const std::vector<uint8_t>& workingImage, voice::TransferControls& controls,
               std::function<void()> endOfRun, QObject* parent = nullptr);
     ~TReadData() override;
 
@@ -32,6 +35,16 @@ class TReadData : public QThread {
     gktlink::TransferOutcome Result() const {
         ended_.load(std::memory_order_acquire);
         return result_;
+    }
+    // The copy as the run left it (after a successful read: what was read),
+    // and everything the run read from the controller. Valid once ended.
+    const std::vector<uint8_t>& WorkingImage() const {
+        ended_.load(std::memory_order_acquire);
+        return working_.Image;
+    }
+    const std::vector<uint8_t>& ReceivedImage() const {
+        ended_.load(std::memory_order_acquire);
+        return receive_.Image;
     }
 
     // QThread::wait, and then the hand-over of everything the run wrote (the
@@ -46,8 +59,8 @@ class TReadData : public QThread {
   private:
     gktlink::Port& port_;
     gktlink::TransferStatus& status_;
-    voice::VoiceBank& working_;
-    voice::VoiceBank& receive_;
+    voice::VoiceBank working_;
+    voice::VoiceBank receive_;
     voice::TransferControls& controls_;
     std::function<void()> endOfRun_;
     gktlink::TransferOutcome result_ = gktlink::TransferOutcome::LinkFailed;

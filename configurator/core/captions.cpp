@@ -130,44 +130,11 @@ constexpr bool InFieldOrder() {
 }
 static_assert(InFieldOrder(), "one caption per field, in the field table's order");
 
-// The tree's captions, by tree index.
-constexpr std::array<std::string_view, kPageCount> kPageCaptions{
-    "GSM контроллер GKT4100",
-    "Общие параметры соединений",
-    "Соединение 1",
-    "Соединение 2",
-    "Соединение 3",
-    "Соединение 4",
-    "Соединение 5",
-    "Соединение 6",
-    "Соединение 7",
-    "Соединение 8",
-    "Часы и тестовые сообщения",
-    "Питание, индикация",
-    "Вход [ОХРАНА]",
-    "Входы",
-    "Вход 1",
-    "Вход 2",
-    "Вход 3",
-    "Вход 4",
-    "Вход 5",
-    "Вход 6",
-    "Вход 7",
-    "Вход 8",
-    "Выходы",
-    "Реле 1",
-    "Реле 2",
-    "Выход 1",
-    "Выход 2",
-    "Выход 3",
-    "Выход 4",
-    "Выход 5",
-};
-
 } // namespace
 
 std::string PageCaption(int index) {
-    return IsPageIndex(index) ? std::string(kPageCaptions[size_t(index)]) : std::string();
+    // The tree's own caption, from the page table.
+    return IsPageIndex(index) ? std::string(kPageTable[size_t(index)].caption) : std::string();
 }
 
 int FieldPage(FieldId id, int record) {

@@ -12,35 +12,99 @@
 using config::PagePanel;
 
 TPages::TPages(config::ConfigImage& image, PageRequests& requests, QWidget* pageArea,
-               std::function<int()> selectedIndex, gui::UserDialogs& dialogs)
+               std::function<int()> selectedIndex, gui::UserDialogs& dialogs, Building building)
     : dialogs_(dialogs), pageArea_(pageArea),
       context_(std::make_unique<pages::PageContext>(pages::PageContext{
           image, requests, pageArea, std::move(selectedIndex),
           [this](const QString& caption, const QString& text) { ShowWarning(caption, text); },
-          [this](int index) { StorePage(index); }})) {
-    auto add = [this](PagePanel panel, auto* kind) {
-        kinds_[size_t(panel)].reset(kind);
-        return kind;
-    };
-    // Created in this order, so that the controls keep their tab order.
-    common_ = add(PagePanel::Common, new pages::CommonPage(*context_));
-    add(PagePanel::Connection, new pages::ConnectionPage(*context_));
-    clock_ = add(PagePanel::ClockTests, new pages::ClockTestsPage(*context_));
-    add(PagePanel::Power, new pages::PowerPage(*context_));
-    armInput_ = add(PagePanel::ArmInput, new pages::ArmInputPage(*context_));
-    input_ = add(PagePanel::Input, new pages::InputPage(*context_));
-    add(PagePanel::Output, new pages::OutputPage(*context_));
-    // Only a focused list, up-down or bar reacts to the wheel.
-    gui::GuardWheel(pageArea_);
+          [this](int index) { StorePage(index); }})),
+      lazy_(building == Building::WhenNeeded) {
     pageArea_->installEventFilter(this);
-    UpdateBarrierLabels();
+    if (lazy_)
+        return;
+    // Created in this order, so that the controls keep their tab order.
+    for (PagePanel panel : {PagePanel::Common, PagePanel::Connection, PagePanel::ClockTests, PagePanel::Power,
+                            PagePanel::ArmInput, PagePanel::Input, PagePanel::Output})
+        Kind(panel);
 }
 
 TPages::~TPages() = default;
 
+pages::PageKind* TPages::Kind(PagePanel panel) const {
+    std::unique_ptr<pages::PageKind>& kind = kinds_[size_t(panel)];
+    if (kind)
+        return kind.get();
+    pages::PageContext& c = *context_;
+    // A page kind shows its panel as it builds it and adds its controls
+    // after: under a page area on screen they would stay hidden. Built under
+    // a hidden page area, they come up with the panel, as when all pages are
+    // built before the window is shown.
+    const bool areaShown = pageArea_->isVisible();
+    if (areaShown)
+        pageArea_->hide();
+    struct ShowAgain {
+        QWidget* area;
+        bool shown;
+        ~ShowAgain() {
+            if (shown)
+                area->show();
+        }
+    } showAgain{pageArea_, areaShown};
+    switch (panel) {
+    case PagePanel::Common:
+        kind = std::make_unique<pages::CommonPage>(c);
+        break;
+    case PagePanel::Connection:
+        kind = std::make_unique<pages::ConnectionPage>(c);
+        break;
+    case PagePanel::ClockTests:
+        kind = std::make_unique<pages::ClockTestsPage>(c);
+        break;
+    case PagePanel::Power:
+        kind = std::make_unique<pages::PowerPage>(c);
+        break;
+    case PagePanel::ArmInput:
+        kind = std::make_unique<pages::ArmInputPage>(c);
+        break;
+    case PagePanel::Input:
+        kind = std::make_unique<pages::InputPage>(c);
+        break;
+    case PagePanel::Output:
+        kind = std::make_unique<pages::OutputPage>(c);
+        break;
+    default:
+        return nullptr; // the picture pages are the window's
+    }
+    QWidget* built = kind->Panel();
+    built->setGeometry(pageArea_->rect());
+    // A panel built late waits hidden until the window brings it forward.
+    if (lazy_)
+        built->hide();
+    // Only a focused list, up-down or bar reacts to the wheel.
+    gui::GuardWheel(built);
+    if (panel == PagePanel::Input)
+        static_cast<pages::InputPage*>(kind.get())->UpdateBarrierLabels();
+    if (onBuilt_)
+        onBuilt_(built);
+    return kind.get();
+}
+
+pages::CommonPage* TPages::Common() const {
+    return static_cast<pages::CommonPage*>(Kind(PagePanel::Common));
+}
+pages::ClockTestsPage* TPages::Clock() const {
+    return static_cast<pages::ClockTestsPage*>(Kind(PagePanel::ClockTests));
+}
+pages::ArmInputPage* TPages::ArmInput() const {
+    return static_cast<pages::ArmInputPage*>(Kind(PagePanel::ArmInput));
+}
+pages::InputPage* TPages::Input() const {
+    return static_cast<pages::InputPage*>(Kind(PagePanel::Input));
+}
+
 pages::PageKind* TPages::KindFor(int index) const {
     const config::PageInfo* page = config::PageAt(index);
-    return page && page->holdsData ? kinds_[size_t(page->panel)].get() : nullptr;
+    return page && page->holdsData ? Kind(page->panel) : nullptr;
 }
 
 QWidget* TPages::PanelFor(int index) const {
@@ -49,8 +113,14 @@ QWidget* TPages::PanelFor(int index) const {
 }
 
 void TPages::StorePage(int index) {
-    if (pages::PageKind* kind = KindFor(index))
-        kind->Store(config::PageAt(index)->record);
+    pages::PageKind* kind = KindFor(index);
+    if (kind == nullptr)
+        return;
+    const int record = config::PageAt(index)->record;
+    if (storeScope_)
+        storeScope_([&] { kind->Store(record); });
+    else
+        kind->Store(record);
 }
 
 void TPages::ShowPage(int index) {
@@ -71,53 +141,57 @@ void TPages::ShowWarning(const QString& caption, const QString& text) {
 }
 
 void TPages::PrepareKeyTable() {
-    armInput_->PrepareKeyTable();
+    ArmInput()->PrepareKeyTable();
 }
+// The labels of an input page not built yet are set when it is built.
 void TPages::UpdateBarrierLabels() {
-    input_->UpdateBarrierLabels();
+    if (kinds_[size_t(PagePanel::Input)])
+        Input()->UpdateBarrierLabels();
 }
 void TPages::UpdateCurrentValueColour() {
-    input_->UpdateCurrentValueColour();
+    if (kinds_[size_t(PagePanel::Input)])
+        Input()->UpdateCurrentValueColour();
 }
 bool TPages::Button2MouseDown() {
-    return clock_->Button2MouseDown();
+    return Clock()->Button2MouseDown();
 }
 void TPages::Button3Click() {
-    clock_->Button3Click();
+    Clock()->Button3Click();
 }
 void TPages::Button1Click() {
-    common_->Button1Click();
+    Common()->Button1Click();
 }
 void TPages::ButtonVoltPercClick() {
-    input_->ButtonVoltPercClick();
+    Input()->ButtonVoltPercClick();
 }
 void TPages::Label22Click() {
-    armInput_->Label22Click();
+    ArmInput()->Label22Click();
 }
 void TPages::SetCurrentValue(int value) {
-    input_->SetCurrentValue(value);
+    Input()->SetCurrentValue(value);
 }
 void TPages::ShowControllerClock(int day, int month, int year, int hour, int minute) {
-    clock_->ShowControllerClock(day, month, year, hour, minute);
+    Clock()->ShowControllerClock(day, month, year, hour, minute);
 }
 void TPages::ShowComputerClock(const QDateTime& now) {
-    clock_->ShowComputerClock(now);
+    Clock()->ShowComputerClock(now);
 }
 TPages::KeyRegistration TPages::RegisterKey(const QString& keyText) {
-    return armInput_->RegisterKey(keyText);
+    return ArmInput()->RegisterKey(keyText);
 }
 void TPages::SetKeyRow(int row, const QString& code, const QString& name) {
-    armInput_->SetKeyRow(row, code, name);
+    ArmInput()->SetKeyRow(row, code, name);
 }
+// A key table never built has empty cells, as one never shown.
 QString TPages::KeyCodeCell(int row) const {
-    return armInput_->KeyCodeCell(row);
+    return kinds_[size_t(PagePanel::ArmInput)] ? ArmInput()->KeyCodeCell(row) : QString();
 }
 QString TPages::UserNameCell(int row) const {
-    return armInput_->UserNameCell(row);
+    return kinds_[size_t(PagePanel::ArmInput)] ? ArmInput()->UserNameCell(row) : QString();
 }
 
 QColor TPages::CurrentValueColour() const {
-    return input_->CurrentValueColour() == config::ZoneColour::Red
+    return Input()->CurrentValueColour() == config::ZoneColour::Red
                ? QColor(Qt::red)
                : pageArea_->palette().color(QPalette::Button);
 }

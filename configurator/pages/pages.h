@@ -10,6 +10,7 @@
 // named after the edit (EditDelayARM, EditAlarmDelay, ...).
 
 #include "configurator/core/block.h"
+#include "configurator/core/pagetable.h"
 #include "gui/userdialogs.h"
 
 #include <QColor>
@@ -78,8 +79,14 @@ class TPages : public QObject {
     // The panels are created as children of pageArea. selectedIndex gives the
     // tree index of the selected node (-1 for none).
     // Warnings are asked through dialogs.
+    // With WhenNeeded a page kind is built when it is first asked for (shown,
+    // stored, or one of its controls' behaviour called); a page never shown
+    // costs nothing. Until the key table is built its cells read as empty,
+    // as a table never shown does.
+    enum class Building { AllAtOnce, WhenNeeded };
     TPages(config::ConfigImage& image, PageRequests& requests, QWidget* pageArea,
-           std::function<int()> selectedIndex, gui::UserDialogs& dialogs);
+           std::function<int()> selectedIndex, gui::UserDialogs& dialogs,
+           Building building = Building::AllAtOnce);
     ~TPages() override;
 
     // The panel of a tree index 0 to 29; several indexes share a panel. The
@@ -90,6 +97,13 @@ class TPages : public QObject {
     // 22 and every index outside 0 to 29 do nothing.
     void StorePage(int index);
     void ShowPage(int index);
+    // Every store runs inside scope (the window's document edit, which then
+    // tells what the store changed); without one a store writes the image
+    // directly.
+    using StoreScope = std::function<void(const std::function<void()>& store)>;
+    void SetStoreScope(StoreScope scope) { storeScope_ = std::move(scope); }
+    // Told of every panel as it is built (the window watches the key table).
+    void SetOnBuilt(std::function<void(QWidget* panel)> onBuilt) { onBuilt_ = std::move(onBuilt); }
 
     // Key table headers, row numbers and column widths (before page 12 is shown).
     void PrepareKeyTable();
@@ -154,14 +168,19 @@ class TPages : public QObject {
     // The page kind that shows a tree index; nullptr for the pictures and
     // for indexes outside the tree.
     pages::PageKind* KindFor(int index) const;
+    // The page kind of a panel, built now if it was not yet.
+    pages::PageKind* Kind(config::PagePanel panel) const;
+    pages::CommonPage* Common() const;
+    pages::ClockTestsPage* Clock() const;
+    pages::ArmInputPage* ArmInput() const;
+    pages::InputPage* Input() const;
 
     gui::UserDialogs& dialogs_;
     QWidget* pageArea_;
+    StoreScope storeScope_;
     std::unique_ptr<pages::PageContext> context_;
     // By panel (config::PagePanel); the picture panels have none.
-    std::array<std::unique_ptr<pages::PageKind>, 10> kinds_;
-    pages::CommonPage* common_ = nullptr;
-    pages::ClockTestsPage* clock_ = nullptr;
-    pages::ArmInputPage* armInput_ = nullptr;
-    pages::InputPage* input_ = nullptr;
+    mutable std::array<std::unique_ptr<pages::PageKind>, 10> kinds_;
+    std::function<void(QWidget* panel)> onBuilt_;
+    bool lazy_ = false;
 };

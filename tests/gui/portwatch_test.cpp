@@ -13,6 +13,7 @@ class PortWatchTest : public QObject {
     void lostPortIsClosedAndOpenedAgainByItsName();
     void portsNeverOpenOrClosedByTheUserAreLeftAlone();
     void nothingHappensWhileBusy();
+    void nothingHappensWhileTheLeaseIsTaken();
     void anotherPortChosenMeanwhileEndsTheWait();
     void timerLooksByItself();
 };
@@ -77,6 +78,31 @@ void PortWatchTest::nothingHappensWhileBusy() {
     watch.Check(); // closed and opened again in one look
     QCOMPARE(changed.count(), 2);
     QVERIFY(port.Connected());
+}
+
+void PortWatchTest::nothingHappensWhileTheLeaseIsTaken() {
+    gktsim::Controller controller;
+    gktsim::SimulatedPort port(controller);
+    port.Open("COM2");
+    gktlink::PortLease lease;
+    gui::PortWatch watch(port, nullptr, nullptr, 60000, &lease);
+    QSignalSpy changed(&watch, &gui::PortWatch::StateChanged);
+    port.Unplug();
+    port.Plug();
+    // A transfer, a services pass or the port dialog has the port.
+    for (auto holder : {gktlink::PortLease::Holder::Transfer, gktlink::PortLease::Holder::Services,
+                        gktlink::PortLease::Holder::PortSetup}) {
+        QVERIFY(lease.TryAcquire(holder));
+        watch.Check();
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(port.DeviceLost());
+        lease.Release();
+    }
+    watch.Check();
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(port.Connected());
+    // The look gave the lease back.
+    QCOMPARE(lease.HeldBy(), gktlink::PortLease::Holder::None);
 }
 
 void PortWatchTest::anotherPortChosenMeanwhileEndsTheWait() {

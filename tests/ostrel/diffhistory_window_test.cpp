@@ -222,7 +222,9 @@ void DiffHistoryWindowTest::historyOpensACopyAsTheWorkingConfiguration() {
     form.Action("ReadConf")->trigger();
     const std::string readBytes = config::CntFileBytes(form.Image());
 
-    config::Set(form.Image().connections, FieldId::DialCount, 0, 4);
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.connections, FieldId::DialCount, 0, 4);
+    });
     QVERIFY(config::CntFileBytes(form.Image()) != readBytes);
 
     int rows = -1;
@@ -247,7 +249,9 @@ void DiffHistoryWindowTest::historyOpensACopyAsTheWorkingConfiguration() {
     const QString objects = work->path() + QStringLiteral("/objects");
     QVERIFY(QDir().mkpath(objects));
     gui::RememberFolder(QStringLiteral("cnt"), objects + QStringLiteral("/a.cnt"));
-    config::Set(form.Image().connections, FieldId::DialCount, 1, 4);
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.connections, FieldId::DialCount, 1, 4);
+    });
     form.dialogs = testsupport::ScriptedDialogs();
     form.dialogs.fileAnswers = {QString::fromStdString(copy.path)};
     form.dialogs.buttonAnswers = {QMessageBox::Yes};

@@ -163,8 +163,12 @@ void FieldToolsWindowTest::findListsCaptionsAndValuesAndShowsThePage() {
              (QStringList{QStringLiteral("Файл"), QStringLiteral("Правка"), QStringLiteral("Настройка")}));
     QCOMPARE(form.Action("Find")->shortcut(), QKeySequence(QKeySequence::Find));
 
-    Modemeeprom::SetPhone(form.Image().connections, 4, "+79161112233");
-    Toucheeprom::SetKeyCode(form.Image().keys, 2, "00000000C0FFEE42");
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        Modemeeprom::SetPhone(i.connections, 4, "+79161112233");
+    });
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        Toucheeprom::SetKeyCode(i.keys, 2, "00000000C0FFEE42");
+    });
     struct Search {
         QString text;
         QStringList rows; // page | field | value
@@ -206,7 +210,7 @@ void FieldToolsWindowTest::findListsCaptionsAndValuesAndShowsThePage() {
 void FieldToolsWindowTest::checksListShowsTheChosenFindingsPage() {
     TestForm form;
     form.show();
-    MakeAnError(form.Image());
+    form.Document().Edit(config::ChangeKind::PageStore, MakeAnError);
     form.ShowPage(form.SelectedIndex());
     QStringList rows;
     int pageShown = -1;
@@ -235,7 +239,7 @@ void FieldToolsWindowTest::checksListShowsTheChosenFindingsPage() {
 void FieldToolsWindowTest::errorsAskBeforeProgrammingUnlessTurnedOff() {
     {
         TestForm form;
-        MakeAnError(form.Image());
+        form.Document().Edit(config::ChangeKind::PageStore, MakeAnError);
         // Unanswered (closed) and "Нет": nothing is written.
         form.dialogs.buttonAnswers = {QMessageBox::NoButton, QMessageBox::No};
         for (int i = 0; i < 2; ++i)
@@ -256,7 +260,7 @@ void FieldToolsWindowTest::errorsAskBeforeProgrammingUnlessTurnedOff() {
     }
     TestForm again;
     QVERIFY(!again.Action("AskBeforeProgramming")->isChecked());
-    MakeAnError(again.Image());
+    again.Document().Edit(config::ChangeKind::PageStore, MakeAnError);
     again.Action("Programm")->trigger();
     QVERIFY(again.dialogs.messages.isEmpty());
     QVERIFY(Writes(again.controller) > 0);
@@ -268,14 +272,16 @@ void FieldToolsWindowTest::copyBeforeProgrammingOnlyWhenAsked() {
     // What the controller holds before: another configuration.
     config::ConfigImage held = form.Image();
     Modemeeprom::SetPhone(held.connections, 4, "+79160000005");
-    form.Image() = held;
+    form.Document().Replace(held, config::ChangeKind::Open);
     form.Action("Programm")->trigger();
     {
         // Off: the line carries the program run alone (one read per block and
         // half-block as before), and no copy is kept.
         form.controller.ClearLog();
-        form.Image() = held;
-        Modemeeprom::SetPhone(form.Image().connections, 4, "+79160000006");
+        form.Document().Replace(held, config::ChangeKind::Open);
+        form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+            Modemeeprom::SetPhone(i.connections, 4, "+79160000006");
+        });
         form.Action("Programm")->trigger();
         QCOMPARE(int(form.controller.Count("read1") + form.controller.Count("read2")), 8);
         for (const auto& e : history::List(history::Kind::Configuration))
@@ -284,7 +290,9 @@ void FieldToolsWindowTest::copyBeforeProgrammingOnlyWhenAsked() {
     form.Action("BackupBeforeProgramming")->trigger();
     QVERIFY(form.Action("BackupBeforeProgramming")->isChecked());
     form.controller.ClearLog();
-    Modemeeprom::SetPhone(form.Image().connections, 4, "+79160000007");
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        Modemeeprom::SetPhone(i.connections, 4, "+79160000007");
+    });
     form.Action("Programm")->trigger();
     QCOMPARE(int(form.controller.Count("read1") + form.controller.Count("read2")), 16);
     const auto entries = history::List(history::Kind::Configuration);
@@ -300,7 +308,9 @@ void FieldToolsWindowTest::copyBeforeProgrammingOnlyWhenAsked() {
 
 void FieldToolsWindowTest::csvExportAndImportAllOrNothing() {
     TestForm form;
-    Modemeeprom::SetPhone(form.Image().connections, 0, "+79161234567");
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        Modemeeprom::SetPhone(i.connections, 0, "+79161234567");
+    });
     const QString phones = work->filePath(QStringLiteral("phones.csv"));
     form.dialogs.fileAnswers = {phones};
     form.Action("ExportPhones")->trigger();
@@ -339,7 +349,9 @@ void FieldToolsWindowTest::csvExportAndImportAllOrNothing() {
 void FieldToolsWindowTest::reportSavedAsPdfAndPreviewed() {
     TestForm form;
     form.show();
-    Modemeeprom::SetPhone(form.Image().connections, 6, "+74950001177");
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        Modemeeprom::SetPhone(i.connections, 6, "+74950001177");
+    });
     const QString pdf = work->filePath(QStringLiteral("site.pdf"));
     form.dialogs.fileAnswers = {pdf};
     form.Action("SaveReport")->trigger();

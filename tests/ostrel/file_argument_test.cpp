@@ -10,6 +10,7 @@
 #include "gui/startarguments.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/configimages.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QDialog>
@@ -40,23 +41,8 @@ class TestForm : public DialogsHolder, public ostrel::TForm1 {
     void StartServicesThread() override {}
 };
 
-config::ConfigImage FactoryImage() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
-
-config::ConfigImage OddImage() {
-    config::ConfigImage image = FactoryImage();
-    for (size_t i = 0; i < config::kBlockSize; i += 5) {
-        image.settings[i] ^= 0x3C;
-        image.names[i] ^= 0x12;
-        image.connections[i] ^= 0x55;
-        image.keys[i] ^= 0x0F;
-    }
-    return image;
-}
+using testsupport::FactoryImage;
+using testsupport::OddImage;
 
 QByteArray CntBytes(const config::ConfigImage& image) {
     const std::string s = config::CntFileBytes(image);

@@ -16,6 +16,7 @@
 #include "gui/termsignals.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/configimages.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QCheckBox>
@@ -72,24 +73,8 @@ class TestForm : public DialogsHolder, public ostrel::TForm1 {
     void StartServicesThread() override { ++servicesStarted; }
 };
 
-config::ConfigImage FactoryImage() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
-
-// A recognisable image that differs from the factory one in every block.
-config::ConfigImage OddImage() {
-    config::ConfigImage image = FactoryImage();
-    for (size_t i = 0; i < config::kBlockSize; i += 7) {
-        image.settings[i] ^= 0x5A;
-        image.names[i] ^= 0x21;
-        image.connections[i] ^= 0x33;
-        image.keys[i] ^= 0x44;
-    }
-    return image;
-}
+using testsupport::FactoryImage;
+using testsupport::OddImage;
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -258,6 +243,14 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
     for (int i = 0; i < int(seen.size()); ++i)
         QCOMPARE(QString::fromStdString(config::PageCaption(i)), seen[i]);
     QCOMPARE(seenLevels, levels);
+    // The tree is the page table's: each node has its table index and the
+    // table's parent.
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index) {
+        QCOMPARE((*it)->data(0, Qt::UserRole).toInt(), index);
+        const int parent = (*it)->parent() ? (*it)->parent()->data(0, Qt::UserRole).toInt() : -1;
+        QCOMPARE(parent, int(config::kPageTable[size_t(index)].parent));
+    }
     QCOMPARE(form->SelectedIndex(), -1);
     QCOMPARE(form->ShownPage(), -1);
 
@@ -487,7 +480,7 @@ void OstrelWindowTest::fileOpen() {
 
 void OstrelWindowTest::fileSave() {
     auto form = NewForm();
-    form->Image() = OddImage();
+    form->Document().Replace(OddImage(), config::ChangeKind::Open);
     const QString name = Path("out.cnt");
 
     // Cancelled: nothing written; the dialog was offered the file in use.
@@ -503,7 +496,7 @@ void OstrelWindowTest::fileSave() {
     QCOMPARE(form->StatusPanelText(0), name);
 
     // Over an existing file: the question; No leaves the file as it was.
-    form->Image() = FactoryImage();
+    form->Document().Replace(FactoryImage(), config::ChangeKind::Open);
     form->dialogs.fileAnswers << name;
     form->dialogs.buttonAnswers << QMessageBox::No;
     form->findChild<QAction*>("FileSave1")->trigger();
@@ -799,7 +792,7 @@ void OstrelWindowTest::fileActionsStoreOrRefillPageShown() {
 
 void OstrelWindowTest::terminationSignalDismissesDialogAndCloses() {
     auto form = NewForm();
-    form->Image() = OddImage();
+    form->Document().Replace(OddImage(), config::ChangeKind::Open);
     form->show();
     gui::TermSignals termSignals(form.get());
     // The signal arrives while a modal dialog runs its own loop.

@@ -150,16 +150,14 @@ void ServicesWindowTest::panelTexts() {
 
 void ServicesWindowTest::portDialogKeepsTheThreadOffThePort() {
     auto form = Start();
-    form->portSetupActive = true;
+    // As the port dialog does: the lease is the dialog's while it is open.
+    QVERIFY(form->Lease().Acquire(gktlink::PortLease::Holder::PortSetup));
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusPanelText(3), QStringLiteral("Настройка COM порта..."), 5000);
-    form->PauseServices(); // the model may be read now
+    // Holding the lease, the model may be read now.
     form->controller.ClearLog();
-    form->ResumeServices();
     QTest::qWait(600);
-    form->PauseServices();
     QCOMPARE(form->controller.Log().size(), size_t(0));
-    form->portSetupActive = false;
-    form->ResumeServices();
+    form->Lease().Release();
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusPanelText(3), QStringLiteral("Зарегистрирован в сети. Ожидание..."),
                               5000);
 }

@@ -16,6 +16,7 @@
 #include "link/port.h"
 #include "link/tracingport.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/configimages.h"
 #include "tests/support/controllerimage.h"
 #include "tests/support/scripteddialogs.h"
 
@@ -86,25 +87,8 @@ class TestForm : public Holder, public ostrel::TForm1 {
     void StartServicesThread() override {}
 };
 
-config::ConfigImage FactoryImage() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
-
-// Differs from the factory image in every block.
-config::ConfigImage OddImage() {
-    config::ConfigImage image = FactoryImage();
-    for (size_t i = 0; i < config::kBlockSize; i += 7) {
-        image.settings[i] ^= 0x5A;
-        image.names[i] ^= 0x21;
-        image.connections[i] ^= 0x33;
-        image.keys[i] ^= 0x44;
-    }
-    Modemeeprom::SetPhone(image.connections, 0, "+79161234567");
-    return image;
-}
+using testsupport::FactoryImage;
+using testsupport::OddImage;
 
 using testsupport::Load;
 using testsupport::SameImage;
@@ -206,6 +190,7 @@ class TransferWindowTest : public QObject {
     void programWritesTheImageAndClearsConnectionTypes();
     void readReplacesTheImageAndShowsThePage();
     void failedReadLeavesTheImage();
+    void transferResultIsAppliedOnTheWindowThread();
     void compareIgnoresTheControllerOwnedByte();
     void portClosedSendsNothing();
     void refusedIdentifierIsShownInThePanel();
@@ -334,8 +319,10 @@ void TransferWindowTest::transfers() {
 
 void TransferWindowTest::programWritesTheImageAndClearsConnectionTypes() {
     TestForm form;
-    SetAllConnectionTypes(form.Image());
-    config::Set(form.Image().settings, config::FieldId::ControllerOwnedByte, 0x55);
+    form.Document().Edit(config::ChangeKind::PageStore, SetAllConnectionTypes);
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.settings, config::FieldId::ControllerOwnedByte, 0x55);
+    });
     RunAction(form, "Programm");
     QVERIFY(!AnyConnectionType(form.Image()));
     QCOMPARE(config::Get(form.Image().settings, config::FieldId::ControllerOwnedByte), 0u);
@@ -374,9 +361,40 @@ void TransferWindowTest::failedReadLeavesTheImage() {
     QCOMPARE(phone->text(), phoneBefore);
 }
 
+// The run works on a copy: the document changes only after it, on the
+// window's thread, and a read that fails changes nothing and tells nothing.
+void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
+    TestForm form;
+    form.SelectIndex(2);
+    QList<QThread*> threads;
+    QList<config::ChangeKind> kinds;
+    form.Document().Listen([&](const config::DocumentChange& change) {
+        threads << QThread::currentThread();
+        kinds << change.kind;
+    });
+    const config::ConfigImage before = form.Image();
+    Load(form.controller, OddImage());
+    // Mid-run (at every status text) the document is still what it was.
+    bool sameDuringRun = true;
+    auto watch = [&](const QString&) { sameDuringRun = sameDuringRun && form.Image() == before; };
+    form.controller.faults.failChunk = 5;
+    RunAction(form, "ReadConf", watch);
+    QVERIFY(kinds.isEmpty());
+    QVERIFY(SameImage(form.Image(), before));
+
+    form.controller.faults.failChunk = 0;
+    RunAction(form, "ReadConf", watch);
+    QVERIFY(sameDuringRun);
+    QCOMPARE(kinds, QList<config::ChangeKind>{config::ChangeKind::Transfer});
+    QCOMPARE(threads, QList<QThread*>{form.thread()});
+    QVERIFY(SameImage(form.Image(), OddImage()));
+}
+
 void TransferWindowTest::compareIgnoresTheControllerOwnedByte() {
     TestForm form;
-    config::Set(form.Image().settings, config::FieldId::ControllerOwnedByte, 0x33);
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
+        config::Set(i.settings, config::FieldId::ControllerOwnedByte, 0x33);
+    });
     Load(form.controller, form.Image());
     form.controller.memory1[gktsim::Controller::kOwnedByte] = 0x77;
     const Shown shown = RunAction(form, "CompareConf");
@@ -390,7 +408,7 @@ void TransferWindowTest::portClosedSendsNothing() {
     for (const char* action : {"Programm", "ReadConf", "CompareConf"}) {
         TestForm form(OpenError::NoSuchPort);
         QCOMPARE(form.StatusPanelText(1), QStringLiteral("NC"));
-        SetAllConnectionTypes(form.Image());
+        form.Document().Edit(config::ChangeKind::PageStore, SetAllConnectionTypes);
         const config::ConfigImage before = form.Image();
         const Shown shown = RunAction(form, action);
         QCOMPARE(shown.texts, QStringList{QStringLiteral("Указанный COM порт не найден")});
@@ -532,7 +550,7 @@ void TransferWindowTest::comPortDialog() {
     QTimer::singleShot(0, &form, [&] {
         ostrel::TFormCOMPortConfig* dialog = ostrel::FormCOMPortConfig;
         QVERIFY(dialog != nullptr);
-        setupActive = form.portSetupActive;
+        setupActive = form.Lease().HeldBy() == gktlink::PortLease::Holder::PortSetup;
         auto* list = dialog->findChild<gui::ComPortComboBox*>(QStringLiteral("ComComboBox1"));
         listedInUse = list->SelectedPort() == QStringLiteral("COM2");
         list->setEditText(choice);
@@ -549,7 +567,7 @@ void TransferWindowTest::comPortDialog() {
     QVERIFY(setupActive);
     QVERIFY(listedInUse);
     QVERIFY(stayedAfterFailure);
-    QVERIFY(!form.portSetupActive);
+    QCOMPARE(form.Lease().HeldBy(), gktlink::PortLease::Holder::None);
     QVERIFY(ostrel::FormCOMPortConfig == nullptr);
     QCOMPARE(form.port.opens - opensBefore, opens);
     QCOMPARE(form.StatusPanelText(1), panel);

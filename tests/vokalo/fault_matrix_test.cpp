@@ -72,6 +72,11 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t n) {
         bank.AddSample(uint8_t(slot), int16_t(9000 * std::sin(double(i) * 0.05 + slot)));
 }
 
+// The same through the window's document, as the window's own edits go.
+void Fill(voice::VoiceDocument& document, int slot, uint32_t n) {
+    document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, n); });
+}
+
 // Runs an action whose progress dialog is modal; returns its last text.
 QString Run(TForm1& form, const char* action, qint64* ms = nullptr) {
     LastText text(form);
@@ -157,9 +162,9 @@ void VokaloFaultMatrixTest::faults() {
     QFETCH(QString, compare);
 
     TForm1 form(dialogs_, *port_);
-    Fill(form.Working(), 0, 3000);
-    Fill(form.Working(), 7, 1001);
-    form.Working().BuildImage();
+    Fill(form.Document(), 0, 3000);
+    Fill(form.Document(), 7, 1001);
+    form.Document().BuildImage();
     const std::vector<uint8_t> image(form.Working().Image.begin(), form.Working().Image.end());
     voice::VoiceBank other;
     Fill(other, 3, 2500);
@@ -191,14 +196,13 @@ void VokaloFaultMatrixTest::faults() {
         QVERIFY(form.findChild<QAction*>(QString::fromLatin1(run.action))->isEnabled());
         // A read that succeeds takes the controller's set; otherwise the
         // phrases on screen stay as they were.
-        form.Working().BuildImage();
+        form.Document().BuildImage();
         if (last == QStringLiteral("Голосовые сообщения считаны")) {
             if (!controller_.faults.corruptData)
                 QVERIFY(form.Working().Image == other.Image);
             // The set on screen again for the next run.
-            form.Working().Image.assign(image.begin(), image.end());
-            form.Working().ParseImage();
-            form.Working().BuildImage();
+            form.Document().ApplyImage(image, voice::VoiceChangeKind::Open);
+            form.Document().BuildImage();
         }
         QVERIFY(std::equal(image.begin(), image.end(), form.Working().Image.begin()));
         QVERIFY(!QFile::exists(work_.filePath(QStringLiteral("default.vce"))));

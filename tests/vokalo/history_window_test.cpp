@@ -33,6 +33,11 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t n) {
         bank.AddSample(uint8_t(slot), int16_t(7000 * std::sin(double(i) * 0.05 + slot)));
 }
 
+// The same through the window's document, as the window's own edits go.
+void Fill(voice::VoiceDocument& document, int slot, uint32_t n) {
+    document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, n); });
+}
+
 // Runs an action that shows a modal dialog; returns when it has ended.
 void RunModal(const std::function<void()>& action) {
     bool done = false;
@@ -94,11 +99,11 @@ void VokaloHistoryTest::runsKeepCopiesAndTheDialogOpensOne() {
     QCOMPARE(copies().size(), size_t(1));
 
     // A program keeps what was written.
-    Fill(form.Working(), 7, 2000);
+    Fill(form.Document(), 7, 2000);
     RunModal([&] { form.ProgrammExecute(); });
     QCOMPARE(copies().size(), size_t(2));
     QCOMPARE(copies()[0].operation, history::Operation::Program);
-    form.Working().BuildImage();
+    form.Document().BuildImage();
     QVERIFY(history::Load(copies()[0], bytes));
     QVERIFY(bytes == voice::VoiceFileBytes(form.Working().Image));
 
@@ -124,7 +129,7 @@ void VokaloHistoryTest::runsKeepCopiesAndTheDialogOpensOne() {
     disconnect(c);
     QCOMPARE(operations, (QStringList{QStringLiteral("Программирование"), QStringLiteral("Чтение")}));
     QVERIFY(limits.contains(QStringLiteral("50")));
-    form.Working().BuildImage();
+    form.Document().BuildImage();
     QVERIFY(voice::VoiceFileBytes(form.Working().Image) == readFile);
     QCOMPARE(form.Working().Slots[20].Count, other.Slots[20].Count);
 
@@ -134,7 +139,7 @@ void VokaloHistoryTest::runsKeepCopiesAndTheDialogOpensOne() {
     QCOMPARE(form.StatusPanelText(0), gui::HistoryOriginText(read));
     QVERIFY(form.StatusPanelText(0).startsWith(QStringLiteral("История: Чтение ")));
     QVERIFY((QFileInfo(QString::fromStdString(read.path)).permissions() & QFile::WriteOwner) == 0);
-    Fill(form.Working(), 3, 1234);
+    Fill(form.Document(), 3, 1234);
     dialogs = testsupport::ScriptedDialogs();
     dialogs.fileAnswers = {QString::fromStdString(read.path)};
     dialogs.buttonAnswers = {QMessageBox::Yes};

@@ -46,6 +46,11 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t samples) {
         bank.AddSample(uint8_t(slot), int16_t(9000 * std::sin(i * 0.07) + 3000 * std::sin(i * 0.9)));
 }
 
+// The same through the window's document, as the window's own edits go.
+void Fill(voice::VoiceDocument& document, int slot, uint32_t samples) {
+    document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, samples); });
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -131,7 +136,7 @@ void PhraseToolsTest::listenFollowsTheSlotAndTellsOfNoDevice() {
     QVERIFY(!Action(*form, "PlayPhrase")->isEnabled());
     QVERIFY(!Action(*form, "SavePhrase")->isEnabled());
     QVERIFY(Action(*form, "ImportConverted")->isEnabled());
-    Fill(form->Working(), 0, 4000);
+    Fill(form->Document(), 0, 4000);
     form->UpdateMemoryInfo();
     QVERIFY(play->isEnabled());
     QVERIFY(Action(*form, "SavePhrase")->isEnabled());
@@ -164,7 +169,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
         QSKIP("no sound output on this machine (the no-device path is tested above)");
     auto form = NewForm();
     form->show();
-    Fill(form->Working(), 0, 16000);
+    Fill(form->Document(), 0, 16000);
     form->UpdateMemoryInfo();
     QPushButton* play = PlayButton(*form);
     play->click();
@@ -182,7 +187,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
     QCOMPARE(play->text(), QStringLiteral("Прослушать"));
 
     // A short phrase plays to its end and the button reads as before.
-    Fill(form->Working(), 3, 800);
+    Fill(form->Document(), 3, 800);
     form->UpdateMemoryInfo();
     play->click();
     QCOMPARE(play->text(), QStringLiteral("Стоп"));
@@ -191,7 +196,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
     QVERIFY(dialogs_.messages.isEmpty());
 
     // The window goes while a phrase plays: the output is let go first.
-    Fill(form->Working(), 3, 80000);
+    Fill(form->Document(), 3, 80000);
     form->UpdateMemoryInfo();
     play->click();
     QVERIFY(form->Player().Playing());
@@ -200,7 +205,7 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
 
 void PhraseToolsTest::savePhraseWritesTheExportedWav() {
     auto form = NewForm();
-    Fill(form->Working(), 5, 12345);
+    Fill(form->Document(), 5, 12345);
     form->SelectEvent(5);
     const QString path = Work(QStringLiteral("phrase5"));
     dialogs_.fileAnswers << path;
@@ -240,7 +245,7 @@ void PhraseToolsTest::convertingImportAsksThenStores() {
                                 {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 66150, 440, 0.4}));
     auto form = NewForm();
     form->SelectEvent(4);
-    Fill(form->Working(), 4, 100);
+    Fill(form->Document(), 4, 100);
     form->UpdateMemoryInfo();
     const std::vector<uint8_t> before = form->Working().Slots[4].Data;
 
@@ -282,7 +287,7 @@ void PhraseToolsTest::convertingImportRefusesAndKeepsTheBank() {
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write("this is no sound at all\n") > 0);
     f.close();
     auto form = NewForm();
-    Fill(form->Working(), 0, 777);
+    Fill(form->Document(), 0, 777);
     form->UpdateMemoryInfo();
     const std::vector<uint8_t> before = form->Working().Slots[0].Data;
     const struct {
@@ -311,7 +316,7 @@ void PhraseToolsTest::convertingImportCutsToFreeMemory() {
     QVERIFY(soundfixture::Write(QFile::encodeName(wav).toStdString(),
                                 {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 32000, 300, 0.5}));
     auto form = NewForm();
-    Fill(form->Working(), 0, voice::kSampleCapacity - 10000);
+    Fill(form->Document(), 0, voice::kSampleCapacity - 10000);
     form->SelectEvent(1);
     dialogs_.fileAnswers << wav;
     dialogs_.buttonAnswers << QMessageBox::Yes;
@@ -360,7 +365,7 @@ void PhraseToolsTest::convertingImportShowsProgressAndCancels() {
     for (const bool close : {false, true}) {
         auto form = NewForm();
         form->show();
-        Fill(form->Working(), 2, 500);
+        Fill(form->Document(), 2, 500);
         form->SelectEvent(2);
         form->UpdateMemoryInfo();
         const std::vector<uint8_t> before = form->Working().Slots[2].Data;
@@ -404,7 +409,7 @@ void PhraseToolsTest::convertingImportShowsProgressAndCancels() {
 void PhraseToolsTest::speechFillsTheEventAndTheEmptyOnes() {
     auto form = NewForm();
     form->SelectEvent(3);
-    Fill(form->Working(), 7, 4000);
+    Fill(form->Document(), 7, 4000);
     QString prefilled;
     bool cancelled = false;
     auto answer = [&](bool accept) {
@@ -452,7 +457,11 @@ void PhraseToolsTest::speechFillsTheEventAndTheEmptyOnes() {
 void PhraseToolsTest::trimmingAndLevellingChangeThePhrase() {
     auto form = NewForm();
     auto put = [&form](int slot, std::vector<int16_t> pcm) {
-        QCOMPARE(voice::ReplacePhrase(form->Working(), uint8_t(slot), pcm).result, voice::WavResult::Loaded);
+        voice::WavImport import;
+        form->Document().Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
+            import = voice::ReplacePhrase(bank, uint8_t(slot), pcm);
+        });
+        QCOMPARE(import.result, voice::WavResult::Loaded);
     };
     auto tone = [](size_t silence, size_t length, double amplitude) {
         std::vector<int16_t> v(silence * 2 + length);
@@ -497,7 +506,10 @@ void PhraseToolsTest::phraseEditorCutsToTheSelection() {
     std::vector<int16_t> pcm(24000);
     for (size_t i = 8000; i < 16000; ++i)
         pcm[i] = int16_t(3000 * std::sin(double(i) * 0.3));
-    QCOMPARE(voice::ReplacePhrase(form->Working(), 2, pcm).result, voice::WavResult::Loaded);
+    voice::WavImport import;
+    form->Document().Edit(voice::VoiceChangeKind::Import,
+                          [&](voice::VoiceBank& bank) { import = voice::ReplacePhrase(bank, 2, pcm); });
+    QCOMPARE(import.result, voice::WavResult::Loaded);
     form->SelectEvent(2);
     form->UpdateMemoryInfo();
     QStringList infos;

@@ -50,6 +50,11 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t samples) {
         bank.AddSample(uint8_t(slot), int16_t(8000 * std::sin(i * 0.05)));
 }
 
+// The same through the window's document, as the window's own edits go.
+void Fill(voice::VoiceDocument& document, int slot, uint32_t samples) {
+    document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, samples); });
+}
+
 // The phrase tools: the phrase menu, the listen button while a phrase plays,
 // and the boxes of the converting import and of a missing sound device, each
 // with the text the window gave the scripted dialogs.
@@ -134,10 +139,10 @@ int main(int argc, char** argv) {
     vokalo::TForm1 form(dialogs, port);
     Save(form, folder + QStringLiteral("/vokalo-empty.png"));
 
-    Fill(form.Working(), 0, 8000 * 3 / 2);
-    Fill(form.Working(), 1, 8000 * 2);
-    Fill(form.Working(), 3, 8000 * 4);
-    Fill(form.Working(), 16, 12345);
+    Fill(form.Document(), 0, 8000 * 3 / 2);
+    Fill(form.Document(), 1, 8000 * 2);
+    Fill(form.Document(), 3, 8000 * 4);
+    Fill(form.Document(), 16, 12345);
     form.SelectEvent(3);
     form.UpdateMemoryInfo();
     Save(form, folder + QStringLiteral("/vokalo-main.png"));

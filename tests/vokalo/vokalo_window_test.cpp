@@ -160,6 +160,11 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t n) {
         bank.AddSample(uint8_t(slot), int16_t(9000 * std::sin(double(i) * 0.07 + slot)));
 }
 
+// The same through the window's document, as the window's own edits go.
+void Fill(voice::VoiceDocument& document, int slot, uint32_t n) {
+    document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, n); });
+}
+
 QByteArray Bytes(const std::string& s) {
     return QByteArray(s.data(), qsizetype(s.size()));
 }
@@ -364,7 +369,7 @@ void VokaloWindowTest::memoryText() {
     QFETCH(QString, free);
     auto form = NewForm();
     if (samples > 0)
-        Fill(form->Working(), 0, samples);
+        Fill(form->Document(), 0, samples);
     form->UpdateMemoryInfo();
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),
              used + QStringLiteral(" Сек."));
@@ -389,7 +394,7 @@ void VokaloWindowTest::smallUseShowsOnTheMemoryBar() {
     const QImage empty = bar->grab().toImage();
     // One sample, a second, three seconds: each visibly more than nothing.
     for (const uint32_t samples : {1u, 8000u, 24000u}) {
-        Fill(form->Working(), 0, samples);
+        Fill(form->Document(), 0, samples);
         form->UpdateMemoryInfo();
         QCOMPARE(bar->value(), int(samples));
         QVERIFY2(bar->grab().toImage() != empty, qPrintable(QString::number(samples)));
@@ -399,8 +404,8 @@ void VokaloWindowTest::smallUseShowsOnTheMemoryBar() {
 
 void VokaloWindowTest::eventChangeDeleteAndClear() {
     auto form = NewForm();
-    Fill(form->Working(), 0, 8000);
-    Fill(form->Working(), 5, 16000);
+    Fill(form->Document(), 0, 8000);
+    Fill(form->Document(), 5, 16000);
     form->UpdateMemoryInfo();
     auto* time = form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"));
     auto* label3 = form->findChild<QLabel*>(QStringLiteral("Label3"));
@@ -471,7 +476,7 @@ void VokaloWindowTest::wavImport() {
     QFETCH(QString, message);
     QFETCH(QString, caption);
     auto form = NewForm();
-    Fill(form->Working(), 3, 4000);
+    Fill(form->Document(), 3, 4000);
     form->SelectEvent(3);
     const std::vector<uint32_t> before = Counts(form->Working());
 
@@ -516,7 +521,7 @@ void VokaloWindowTest::wavImport() {
 void VokaloWindowTest::wavImportCutsToFreeMemory() {
     auto form = NewForm();
     // 2 seconds free, a 5-second file.
-    Fill(form->Working(), 0, voice::kSampleCapacity - 16000);
+    Fill(form->Document(), 0, voice::kSampleCapacity - 16000);
     form->SelectEvent(1);
     wavfixture::Wav w;
     w.samples = wavfixture::Tone(40000);
@@ -578,7 +583,7 @@ void VokaloWindowTest::openVoiceFile() {
     QFile::setPermissions(path, QFile::ReadOwner); // write-protected files open too
 
     auto form = NewForm();
-    Fill(form->Working(), 0, 100);
+    Fill(form->Document(), 0, 100);
     form->SelectEvent(4);
     const std::vector<uint32_t> before = Counts(form->Working());
     if (fromArgument) {
@@ -610,7 +615,7 @@ void VokaloWindowTest::openVoiceFile() {
 
 void VokaloWindowTest::saveVoiceFile() {
     auto form = NewForm();
-    Fill(form->Working(), 2, 5555);
+    Fill(form->Document(), 2, 5555);
     const QString caption = QStringLiteral("Сохранение файла голосовых сообщений");
 
     // A new file, typed without its extension.
@@ -622,12 +627,12 @@ void VokaloWindowTest::saveVoiceFile() {
     QCOMPARE(dialogs_.fileRequests[0].filter, QStringLiteral("Файлы голосовых сообщений (*.vce)"));
     QVERIFY(dialogs_.messages.isEmpty());
     const QString saved = Work(QStringLiteral("saved.vce"));
-    form->Working().BuildImage();
+    form->Document().BuildImage();
     QCOMPARE(ReadAll(saved), Bytes(voice::VoiceFileBytes(form->Working().Image)));
     QCOMPARE(form->StatusPanelText(0), saved);
 
     // Over an existing file: the question; No keeps the file.
-    Fill(form->Working(), 2, 100);
+    Fill(form->Document(), 2, 100);
     dialogs_ = ScriptedDialogs();
     dialogs_.fileAnswers = {saved};
     dialogs_.buttonAnswers = {QMessageBox::No};
@@ -1025,9 +1030,9 @@ void VokaloWindowTest::transferTexts() {
     QFETCH(QStringList, texts);
     QFETCH(bool, blue);
     auto form = NewForm();
-    Fill(form->Working(), 0, 6000);
-    Fill(form->Working(), 9, 2001);
-    form->Working().BuildImage();
+    Fill(form->Document(), 0, 6000);
+    Fill(form->Document(), 9, 2001);
+    form->Document().BuildImage();
     // The controller holds the same set, or one with a phrase more.
     std::copy(form->Working().Image.begin(), form->Working().Image.end(), controller_.memory2.begin() + 1024);
     if (controllerDiffers)
@@ -1096,7 +1101,7 @@ void VokaloWindowTest::cancelDuringIdentificationStopsAfterFirstChunk() {
 void VokaloWindowTest::uncheckedBoxProgramsWithoutReadBack() {
     HeldPort port(controller_);
     auto form = std::make_unique<TForm1>(dialogs_, port);
-    Fill(form->Working(), 2, 3000);
+    Fill(form->Document(), 2, 3000);
     DialogWatch watch;
     // Identification, "FPRG", then the first chunk waits for the user.
     port.holdAtWrite = 3;
@@ -1124,7 +1129,7 @@ void VokaloWindowTest::readReplacesPhrases() {
     other.BuildImage();
     std::copy(other.Image.begin(), other.Image.end(), controller_.memory2.begin() + 1024);
     auto form = NewForm();
-    Fill(form->Working(), 5, 999);
+    Fill(form->Document(), 5, 999);
     form->SelectEvent(34);
     DialogWatch watch;
     RunModal([&] { form->ReadConfExecute(); });
@@ -1138,10 +1143,10 @@ void VokaloWindowTest::readReplacesPhrases() {
 void VokaloWindowTest::failedReadKeepsPhrases() {
     controller_.faults.failChunk = 40;
     auto form = NewForm();
-    Fill(form->Working(), 5, 999);
-    Fill(form->Working(), 6, 4000);
+    Fill(form->Document(), 5, 999);
+    Fill(form->Document(), 6, 4000);
     const std::vector<uint32_t> before = Counts(form->Working());
-    form->Working().BuildImage();
+    form->Document().BuildImage();
     const std::vector<uint8_t> image = form->Working().Image;
     DialogWatch watch;
     RunModal([&] { form->ReadConfExecute(); });
@@ -1156,7 +1161,7 @@ void VokaloWindowTest::closingDuringTransferEndsRunAndWritesFiles() {
     port.writeDelayMs = 1; // a full run would now take seconds
     auto form = std::make_unique<TForm1>(dialogs_, port);
     form->show();
-    Fill(form->Working(), 3, 20000);
+    Fill(form->Document(), 3, 20000);
     DialogWatch watch;
     QElapsedTimer clock;
     watch.onStatus = [&](TFormReadWriteAtion*, const QString& text) {
@@ -1169,7 +1174,7 @@ void VokaloWindowTest::closingDuringTransferEndsRunAndWritesFiles() {
     QVERIFY(!form->isVisible());
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(controller_.Count("raw-write2") < 2249);
-    form->Working().BuildImage();
+    form->Document().BuildImage();
     QCOMPARE(ReadAll(Work(QStringLiteral("default.vce"))),
              Bytes(voice::VoiceFileBytes(form->Working().Image)));
     QVERIFY(QFile::exists(Work(QStringLiteral("vkl.cfg"))));
