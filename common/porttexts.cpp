@@ -3,7 +3,9 @@
 #include "common/portname.h"
 #include "link/texts.h"
 
+#include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -63,8 +65,13 @@ Environment Probe(const std::string& portName, const ProbeRoots& roots) {
         }
     environment.modemManagerRunning = AnyProcessNamed(roots.proc, "ModemManager");
     struct stat st {};
-    if (::stat(portname::DevicePath(portName).c_str(), &st) == 0)
+    if (::stat(portname::DevicePath(portName).c_str(), &st) == 0) {
         environment.deviceGroup = GroupName(st.st_gid);
+        timespec now{};
+        if (::clock_gettime(CLOCK_REALTIME, &now) == 0)
+            environment.deviceAgeSeconds = std::max(0.0, double(now.tv_sec - st.st_ctim.tv_sec) +
+                                                             double(now.tv_nsec - st.st_ctim.tv_nsec) / 1e9);
+    }
     return environment;
 }
 
@@ -126,6 +133,38 @@ std::string DeviceLostText(const std::string& portName, const Environment& envir
 
 std::string DeviceLostText(const std::string& portName) {
     return DeviceLostText(portName, Probe(portName));
+}
+
+std::string ProbedAfterPluggingText(const Environment& environment) {
+    if (!environment.modemManagerRunning || environment.deviceAgeSeconds < 0 ||
+        environment.deviceAgeSeconds > kModemManagerProbeSeconds)
+        return {};
+    return "Адаптер подключён только что, и его, возможно, опрашивает ModemManager, путая ответы "
+           "контроллера: "
+           "подождите полминуты и повторите или исключите адаптер для ModemManager правилом udev "
+           "со свойством ENV{ID_MM_DEVICE_IGNORE}=\"1\"";
+}
+
+std::string ProbedAfterPluggingText(const std::string& portName) {
+    return ProbedAfterPluggingText(Probe(portName));
+}
+
+void TransferReports::SetStatus(const std::string& text, gktlink::StatusColour colour) {
+    text_ = text;
+    colour_ = colour;
+    to_.SetStatus(text, colour);
+}
+
+void TransferReports::LinkFailed(const Environment& environment) {
+    const std::string line = ProbedAfterPluggingText(environment);
+    if (!line.empty())
+        SetStatus(text_.empty() ? line : text_ + "\n" + line, colour_);
+}
+
+std::string ShortLivedText(const std::string& portName, const Environment& environment) {
+    if (!environment.brlttyInstalled)
+        return {};
+    return "Порт " + Shown(portName) + " пропал через несколько секунд после появления. " + kBrltty;
 }
 
 } // namespace porttexts

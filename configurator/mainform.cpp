@@ -347,7 +347,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowPortState() {
-    statusPanels_->SetPort(1, portName_, ComPort1.Connected());
+    // A port gone within seconds of opening carries the watch's hint why.
+    const auto* watch = findChild<gui::PortWatch*>();
+    statusPanels_->SetPort(1, portName_, ComPort1.Connected(), watch ? watch->Hint() : std::string());
 }
 
 bool TForm1::OpenComPort() {

@@ -13,12 +13,19 @@
 // services pass, a transfer, the port dialog), and otherwise waits for the
 // next one; nothing is looked at while the window says it is busy (closed)
 // or a modal dialog is up.
+//
+// A port that goes away within seconds of opening or of coming back is what
+// brltty does to the adapters it claims: when brltty is installed the watch
+// keeps a hint saying so (probed once, at that loss), which the window shows
+// with the port's panel until the port stays open again.
 
+#include "common/porttexts.h"
 #include "link/port.h"
 #include "link/portlease.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -30,6 +37,9 @@ class PortWatch : public QObject {
     Q_OBJECT
   public:
     static constexpr int kIntervalMs = 1000;
+    // A port lost this soon after it was seen opening went away by itself.
+    static constexpr std::chrono::milliseconds kShortLived{5000};
+    using Clock = std::chrono::steady_clock;
 
     // lease is the window's lease on the port; without one the watch has its
     // own, which nobody else takes.
@@ -40,6 +50,14 @@ class PortWatch : public QObject {
     void Check();
     // The name of a lost port waiting to be opened again, empty otherwise.
     const std::string& LostName() const { return lostName_; }
+    // The hint after a port went away within seconds, empty otherwise.
+    const std::string& Hint() const { return hint_; }
+
+    // What the hint looks at, and the time (the real ones unless set).
+    void SetProbe(std::function<porttexts::Environment(const std::string&)> probe) {
+        probe_ = std::move(probe);
+    }
+    void SetClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
   signals:
     // The port was lost, or opened again: the window updates its port panel.
@@ -52,6 +70,13 @@ class PortWatch : public QObject {
     std::function<bool()> busy_;
     QTimer* timer_ = nullptr;
     std::string lostName_;
+    std::function<porttexts::Environment(const std::string&)> probe_;
+    std::function<Clock::time_point()> clock_;
+    std::string openName_; // the port seen open at openedAt_; empty when not open
+    Clock::time_point openedAt_{};
+    std::string hint_;
+
+    void SeenOpening(const std::string& name);
 };
 
 } // namespace gui

@@ -90,9 +90,9 @@ QString StatusPanels::LastShown(int panel) const {
     return panel >= 0 && panel < Count() ? lastShown_[size_t(panel)] : QString();
 }
 
-void StatusPanels::SetPort(int panel, const std::string& portName, bool open) {
+void StatusPanels::SetPort(int panel, const std::string& portName, bool open, const std::string& hint) {
     SetText(panel, open ? QString::fromStdString(portname::ShortName(portName)) : QStringLiteral("NC"),
-            QString::fromStdString(portName));
+            QString::fromStdString(hint.empty() ? portName : portName + "\n" + hint));
 }
 
 ElidedLabel* StatusPanels::Panel(int panel) const {

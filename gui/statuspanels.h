@@ -55,8 +55,8 @@ class StatusPanels : public QObject {
     // The tool tip is the whole text, or toolTip when given.
     void SetText(int panel, const QString& text, const QString& toolTip = QString());
     // The port panel: the short name of an open port, "NC" when it is not
-    // open; the full name as the tool tip.
-    void SetPort(int panel, const std::string& portName, bool open);
+    // open; the full name as the tool tip, and hint on the lines below it.
+    void SetPort(int panel, const std::string& portName, bool open, const std::string& hint = {});
     ElidedLabel* Panel(int panel) const;
 
   protected:

@@ -411,7 +411,9 @@ bool TForm1::OpenComPort(bool tell) {
 }
 
 void TForm1::ShowPortPanel() {
-    statusPanels_->SetPort(1, portName_, ComPort1.Connected());
+    // A port gone within seconds of opening carries the watch's hint why.
+    const auto* watch = findChild<gui::PortWatch*>();
+    statusPanels_->SetPort(1, portName_, ComPort1.Connected(), watch ? watch->Hint() : std::string());
 }
 
 void TForm1::UpdateMemoryInfo() {

@@ -34,9 +34,11 @@ LinkResult ReadBlock(gktlink::Port& port, const BlockInfo& block, uint8_t* desti
 
 } // namespace
 
-TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, gktlink::Port& port,
-                                         gktlink::TransferStatus& status, const gktlink::CancelToken& cancel,
-                                         ControllerImage* read, ProgramBackup* backup) {
+namespace {
+
+TransferOutcome Run(TransferMode mode, ConfigImage& image, gktlink::Port& port,
+                    gktlink::TransferStatus& status, const gktlink::CancelToken& cancel,
+                    ControllerImage* read, ProgramBackup* backup, bool& lineFailed) {
     auto say = [&](const std::string& text, StatusColour colour = StatusColour::Normal) {
         status.SetStatus(text, colour);
     };
@@ -71,6 +73,7 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
         }
         if (backup->keep && !backup->keep(copy, identity.firmwareId)) {
             say(text::kBackupNotKept, StatusColour::Red);
+            lineFailed = false; // the line was fine
             return TransferOutcome::LinkFailed;
         }
     }
@@ -126,6 +129,19 @@ TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, 
         break;
     }
     return TransferOutcome::Success;
+}
+
+} // namespace
+
+TransferOutcome RunConfigurationTransfer(TransferMode mode, ConfigImage& image, gktlink::Port& port,
+                                         gktlink::TransferStatus& status, const gktlink::CancelToken& cancel,
+                                         ControllerImage* read, ProgramBackup* backup) {
+    porttexts::TransferReports reports(status);
+    bool lineFailed = true;
+    const TransferOutcome outcome = Run(mode, image, port, reports, cancel, read, backup, lineFailed);
+    if (outcome == TransferOutcome::LinkFailed && lineFailed)
+        reports.LinkFailed(port.Name());
+    return outcome;
 }
 
 } // namespace config

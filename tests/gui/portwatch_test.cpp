@@ -4,8 +4,12 @@
 #include "gui/portwatch.h"
 #include "simulator/simulatedport.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <fstream>
 
 class PortWatchTest : public QObject {
     Q_OBJECT
@@ -16,6 +20,7 @@ class PortWatchTest : public QObject {
     void nothingHappensWhileTheLeaseIsTaken();
     void anotherPortChosenMeanwhileEndsTheWait();
     void timerLooksByItself();
+    void portGoneWithinSecondsTellsOfBrlttyOnce();
 };
 
 void PortWatchTest::lostPortIsClosedAndOpenedAgainByItsName() {
@@ -131,6 +136,74 @@ void PortWatchTest::timerLooksByItself() {
     port.Plug();
     QTRY_COMPARE(changed.count(), 2);
     QVERIFY(port.Connected());
+}
+
+// brltty takes an adapter a second after it appears: a port lost within
+// seconds of opening or of coming back brings the hint, probed once per
+// loss; one that stayed open for a while does not, nor does a system
+// without brltty.
+void PortWatchTest::portGoneWithinSecondsTellsOfBrlttyOnce() {
+    QTemporaryDir withBrltty, without;
+    QVERIFY(QDir(withBrltty.path()).mkpath("usr/bin") && QDir(withBrltty.path()).mkpath("proc"));
+    std::ofstream(withBrltty.filePath("usr/bin/brltty").toStdString()) << "";
+    QVERIFY(QDir(without.path()).mkpath("proc"));
+    for (const bool installed : {true, false}) {
+        const QString root = installed ? withBrltty.path() : without.path();
+        gktsim::Controller controller;
+        gktsim::SimulatedPort port(controller);
+        QCOMPARE(port.Open("/dev/ttyUSB0"), gktlink::OpenError::None);
+        using namespace std::chrono_literals;
+        gui::PortWatch::Clock::time_point now{};
+        int probes = 0;
+        gui::PortWatch watch(port, nullptr, nullptr, 60000);
+        watch.SetClock([&] { return now; });
+        watch.SetProbe([&](const std::string& name) {
+            ++probes;
+            return porttexts::Probe(name, {root.toStdString(), (root + "/proc").toStdString()});
+        });
+        QSignalSpy changed(&watch, &gui::PortWatch::StateChanged);
+        watch.Check(); // seen open at 0 s
+
+        now += 1s;
+        port.Unplug();
+        watch.Check();
+        QCOMPARE(changed.count(), 1);
+        if (!installed) {
+            QVERIFY(watch.Hint().empty());
+            continue;
+        }
+        QVERIFY2(watch.Hint().find("brltty") != std::string::npos, watch.Hint().c_str());
+        QVERIFY(watch.Hint().find("/dev/ttyUSB0") != std::string::npos);
+        now += 1s;
+        watch.Check(); // still away: not probed again
+        QCOMPARE(probes, 1);
+
+        now += 1s;
+        port.Plug();
+        watch.Check(); // back at 3 s
+        QCOMPARE(changed.count(), 2);
+        now += 1s;
+        watch.Check();
+        QVERIFY(!watch.Hint().empty()); // not yet proven to stay
+        now += 10s;
+        watch.Check();
+        QVERIFY(watch.Hint().empty());
+        QCOMPARE(changed.count(), 3); // the panel drops the hint
+
+        now += 10s;
+        port.Unplug(); // lost after staying open: no hint
+        watch.Check();
+        QVERIFY(watch.Hint().empty());
+
+        now += 1s;
+        port.Plug();
+        watch.Check(); // back again...
+        now += 2s;
+        port.Unplug(); // ...and gone two seconds later
+        watch.Check();
+        QVERIFY(watch.Hint().find("brltty") != std::string::npos);
+        QCOMPARE(probes, 2);
+    }
 }
 
 QTEST_MAIN(PortWatchTest)

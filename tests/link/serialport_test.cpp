@@ -160,7 +160,39 @@ TEST(OpenError, ProbeReadsTheSystem) {
     if (chowned) {
         EXPECT_EQ(found.deviceGroup, "uucp");
     }
+    // Made a moment ago: within ModemManager's probing after plugging.
+    EXPECT_GE(found.deviceAgeSeconds, 0);
+    EXPECT_LT(found.deviceAgeSeconds, porttexts::kModemManagerProbeSeconds);
     std::filesystem::remove_all(base);
+}
+
+// A transfer that got no valid reply tells its own text unchanged, then, on
+// the next line, ModemManager's probing when ModemManager runs and the
+// adapter appeared moments ago; nothing else adds a line.
+TEST(OpenError, GarbageJustAfterPluggingNamesModemManager) {
+    porttexts::Environment fresh, old, freshWithoutModemManager, unknownAge;
+    fresh.modemManagerRunning = old.modemManagerRunning = unknownAge.modemManagerRunning = true;
+    fresh.brlttyInstalled = freshWithoutModemManager.brlttyInstalled = true;
+    fresh.deviceAgeSeconds = freshWithoutModemManager.deviceAgeSeconds = 3;
+    old.deviceAgeSeconds = 600;
+    const std::string failure = "Контроллер не найден на ttyUSB0";
+    for (const auto* environment : {&fresh, &old, &freshWithoutModemManager, &unknownAge}) {
+        RecordingStatus recorded;
+        porttexts::TransferReports reports(recorded);
+        reports.SetStatus(failure, gktlink::StatusColour::Red);
+        reports.LinkFailed(*environment);
+        const std::string last = recorded.Texts().back();
+        EXPECT_EQ(recorded.lines.back().colour, gktlink::StatusColour::Red);
+        if (environment != &fresh) {
+            EXPECT_EQ(recorded.Texts().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(recorded.Texts().size(), 2u);
+        EXPECT_EQ(last.substr(0, failure.size() + 1), failure + "\n");
+        EXPECT_NE(last.find("ModemManager"), std::string::npos) << last;
+        EXPECT_NE(last.find("ID_MM_DEVICE_IGNORE"), std::string::npos) << last;
+        EXPECT_EQ(last.find("brltty"), std::string::npos) << last;
+    }
 }
 
 TEST(SerialPort, OpeningErrors) {

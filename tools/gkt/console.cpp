@@ -25,7 +25,13 @@ void ConsoleStatus::SetStatus(const std::string& text, gktlink::StatusColour col
                      : colour == gktlink::StatusColour::Red  ? "\033[31m"
                      : colour == gktlink::StatusColour::Blue ? "\033[34m"
                                                              : "";
-    std::printf("%s%s%s\n", on, text.c_str(), *on ? "\033[0m" : "");
+    // A status told again with a line after it (why it failed) prints only
+    // that line: its own text is on the terminal already.
+    const bool extended = !lastText_.empty() && text.size() > lastText_.size() + 1 &&
+                          text.compare(0, lastText_.size(), lastText_) == 0 && text[lastText_.size()] == '\n';
+    const std::string shown = extended ? text.substr(lastText_.size() + 1) : text;
+    lastText_ = text;
+    std::printf("%s%s%s\n", on, shown.c_str(), *on ? "\033[0m" : "");
     std::fflush(stdout);
 }
 

@@ -37,6 +37,7 @@ class ConsoleStatus : public gktlink::TransferStatus {
     bool tty_;
     bool printFirmware_;
     bool live_ = false;
+    std::string lastText_;
     int max_ = 0;
     int position_ = 0;
     std::string firmwareId_;

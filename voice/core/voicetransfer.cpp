@@ -94,8 +94,10 @@ LinkResult ReadVoice(gktlink::Port& port, gktlink::TransferStatus& status, uint8
     return MoveImage(port, status, nullptr, image, cancel);
 }
 
-TransferOutcome RunVoiceTransfer(gktlink::Port& port, gktlink::TransferStatus& status, TransferMode mode,
-                                 VoiceBank& working, VoiceBank& receive, TransferControls& controls) {
+namespace {
+
+TransferOutcome Run(gktlink::Port& port, gktlink::TransferStatus& status, TransferMode mode,
+                    VoiceBank& working, VoiceBank& receive, TransferControls& controls) {
     const gktlink::CancelToken& cancel = controls.cancel;
     if (!port.Connected()) {
         Red(status, porttexts::PortNotOpenText(port));
@@ -141,6 +143,17 @@ TransferOutcome RunVoiceTransfer(gktlink::Port& port, gktlink::TransferStatus& s
     }
     Red(status, program ? text::kProgramMismatch : text::kCompareDifferent);
     return program ? TransferOutcome::Mismatch : TransferOutcome::Different;
+}
+
+} // namespace
+
+TransferOutcome RunVoiceTransfer(gktlink::Port& port, gktlink::TransferStatus& status, TransferMode mode,
+                                 VoiceBank& working, VoiceBank& receive, TransferControls& controls) {
+    porttexts::TransferReports reports(status);
+    const TransferOutcome outcome = Run(port, reports, mode, working, receive, controls);
+    if (outcome == TransferOutcome::LinkFailed)
+        reports.LinkFailed(port.Name());
+    return outcome;
 }
 
 } // namespace voice
