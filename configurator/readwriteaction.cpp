@@ -60,7 +60,11 @@ TFormReadWriteAtion::~TFormReadWriteAtion() {
 }
 
 void TFormReadWriteAtion::ShowStatus(const QString& text, gktlink::StatusColour colour) {
-    ActionName->setText(text);
+    // The line's own text; a line on the likely cause after it (a failure
+    // just after plugging in) does not fit there and is its tool tip.
+    const qsizetype cut = text.indexOf(QLatin1Char('\n'));
+    ActionName->setText(cut < 0 ? text : text.left(cut));
+    ActionName->setToolTip(cut < 0 ? QString() : text.mid(cut + 1));
     if (colour != gktlink::StatusColour::Normal) {
         QPalette palette = ActionName->palette();
         palette.setColor(QPalette::WindowText,
