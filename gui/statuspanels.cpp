@@ -92,7 +92,11 @@ QString StatusPanels::LastShown(int panel) const {
 
 void StatusPanels::SetPort(int panel, const std::string& portName, bool open, const std::string& hint) {
     SetText(panel, open ? QString::fromStdString(portname::ShortName(portName)) : QStringLiteral("NC"),
-            QString::fromStdString(hint.empty() ? portName : portName + "\n" + hint));
+            hint.empty() ? QString::fromStdString(portName)
+                         // As paragraphs, which a tool tip wraps: the hint is a long line.
+                         : QStringLiteral("<p>%1</p><p>%2</p>")
+                               .arg(QString::fromStdString(portName).toHtmlEscaped(),
+                                    QString::fromStdString(hint).toHtmlEscaped()));
 }
 
 ElidedLabel* StatusPanels::Panel(int panel) const {

@@ -95,7 +95,8 @@ void TFormReadWriteAtion::ShowStatus(const QString& text, const QColor* colour) 
     // just after plugging in) does not fit there and is its tool tip.
     const qsizetype cut = text.indexOf(QLatin1Char('\n'));
     ActionName->setText(cut < 0 ? text : text.left(cut));
-    ActionName->setToolTip(cut < 0 ? QString() : text.mid(cut + 1));
+    ActionName->setToolTip(cut < 0 ? QString()
+                                   : QStringLiteral("<p>%1</p>").arg(text.mid(cut + 1).toHtmlEscaped()));
     if (colour != nullptr) {
         QPalette pal = ActionName->palette();
         pal.setColor(QPalette::WindowText, *colour);

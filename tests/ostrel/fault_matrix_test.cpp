@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -289,10 +290,21 @@ void OstrelFaultMatrixTest::unpluggedAdapterShowsNcAndComesBack() {
     const QString online = QStringLiteral("Зарегистрирован в сети. Ожидание...");
     QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanelText(3), online, 5000);
     QCOMPARE(form.StatusPanelText(1), QStringLiteral("COM2"));
+    // Gone within seconds of opening, with brltty installed: the port panel
+    // tells why in its tool tip.
+    form.Watch()->SetClock([] { return gui::PortWatch::Clock::time_point{}; });
+    form.Watch()->SetProbe([](const std::string&) {
+        porttexts::Environment environment;
+        environment.brlttyInstalled = true;
+        return environment;
+    });
 
     form.port.Unplug();
     // The window's own timer notices, within a second or two.
     QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanelText(1), QStringLiteral("NC"), 3000);
+    const auto* portPanel = form.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+    QVERIFY(portPanel != nullptr);
+    QVERIFY2(portPanel->toolTip().contains(QStringLiteral("brltty")), qPrintable(portPanel->toolTip()));
     QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanelText(3), QStringLiteral(" COM2 не найден."), 3000);
     QCOMPARE(form.Watch()->LostName(), std::string("COM2"));
     // A transfer meanwhile tells that the port is not there.
