@@ -133,7 +133,10 @@ void RemoveLeftovers(const Place& place) {
 // its contents, on the disk.
 bool Fill(int fd, const struct stat* old, std::string_view contents) {
     if (old) {
-        (void)::fchown(fd, old->st_uid, old->st_gid);
+        // Only the owner or root may give a file away; otherwise the new file
+        // stays the user's, which is what a save by that user makes anyway.
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        }
         (void)::fchmod(fd, old->st_mode & 07777);
     }
     return WriteAll(fd, contents) && ::fsync(fd) == 0;

@@ -360,7 +360,9 @@ void TForm1::ImportConvertedExecute() {
     // The length and the memory it takes, before anything is stored.
     const uint32_t free = voice::FreeForSlot(Working(), slot);
     if (free > 0) {
-        const uint32_t shown = uint32_t(std::min<uint64_t>(phrase.fullLength, voice::kSampleCapacity));
+        // The file's whole length, as gkt tells it, beside the share it would
+        // take: what does not fit is cut after the question.
+        const uint32_t shown = uint32_t(std::min<uint64_t>(phrase.fullLength, UINT32_MAX));
         QString question =
             QStringLiteral("Продолжительность звукового фрагмента: %1 Сек.\n"
                            "Фрагмент займёт %2% свободной памяти (свободно %3 Сек.).")

@@ -279,6 +279,21 @@ void PhraseToolsTest::convertingImportAsksThenStores() {
     const auto& slot = form->Working().Slots[4];
     const std::vector<int16_t> played = voice::DecodePhrase(slot.Data.data(), slot.Count);
     QVERIFY(std::abs(soundfixture::Frequency(played) - 440) < 4.4);
+
+    // Longer than the free memory: the question tells the file's whole
+    // length beside the share it would take, not the part that would be kept.
+    const QString longer = Work(QStringLiteral("long.wav"));
+    QVERIFY(soundfixture::Write(QFile::encodeName(longer).toStdString(),
+                                {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 1120000, 440, 0.4}));
+    form->Document().Clear();
+    dialogs_.fileAnswers << longer;
+    dialogs_.buttonAnswers << QMessageBox::No;
+    Action(*form, "ImportConverted")->trigger();
+    QCOMPARE(dialogs_.messages.size(), 3);
+    QCOMPARE(dialogs_.messages[2].text,
+             QStringLiteral("Продолжительность звукового фрагмента: 140 Сек.\n"
+                            "Фрагмент займёт 103,8% свободной памяти (свободно 134,9 Сек.).\n\n"
+                            "Загрузить фрагмент?"));
 }
 
 void PhraseToolsTest::convertingImportRefusesAndKeepsTheBank() {
