@@ -3,6 +3,7 @@
 #include "gui/historydialog.h"
 #include "gui/lastfolders.h"
 #include "gui/startarguments.h"
+#include "gui/undoactions.h"
 
 #include "link/serialport.h"
 
@@ -114,6 +115,9 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
     FormCreate();
+    // The configuration the window starts with is not a change to take back.
+    document_.ForgetHistory();
+    gui::UpdateUndoActions(*this, false, false);
     Timer2->start();
 }
 

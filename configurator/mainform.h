@@ -203,6 +203,7 @@ class TForm1 : public QMainWindow {
     // After a run: keeps what it read from the controller and a copy in the
     // history (mainformextras.cpp).
     void BuildExtraActions(QMenu* file, QMenu* controller);
+    void BuildUndoActions();
     void TransferFinished(gktlink::TransferMode mode, const TReadData& run);
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;

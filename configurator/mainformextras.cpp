@@ -11,6 +11,7 @@
 #include "configurator/readdata.h"
 #include "gui/historydialog.h"
 #include "gui/startarguments.h"
+#include "gui/undoactions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -36,7 +37,28 @@ void TForm1::BuildExtraActions(QMenu* file, QMenu* controller) {
     connect(Differences1, &QAction::triggered, this, &TForm1::DifferencesExecute);
     controller->addSeparator();
     controller->addAction(Differences1);
+    BuildUndoActions();
     fieldTools_ = new TFieldTools(*this, dialogs_, file, controller);
+}
+
+void TForm1::BuildUndoActions() {
+    // Правка opens with "Отменить" and "Повторить". The page shown is stored
+    // first, so that what was just typed is the change taken back.
+    gui::AddUndoActions(
+        gui::EditMenu(*this), *this,
+        [this] {
+            StorePage(SelectedIndex());
+            document_.Undo();
+        },
+        [this] {
+            StorePage(SelectedIndex());
+            document_.Redo();
+        });
+    document_.Listen([this](const config::DocumentChange& change) {
+        if (change.kind == config::ChangeKind::Undo || change.kind == config::ChangeKind::Redo)
+            ShowPage(SelectedIndex());
+        gui::UpdateUndoActions(*this, document_.CanUndo(), document_.CanRedo());
+    });
 }
 
 void TForm1::TransferFinished(gktlink::TransferMode mode, const TReadData& run) {

@@ -4,6 +4,7 @@
 #include "gui/historydialog.h"
 #include "gui/lastfolders.h"
 #include "gui/startarguments.h"
+#include "gui/undoactions.h"
 
 #include "gui/bringforward.h"
 #include "gui/exchangelogfile.h"
@@ -117,7 +118,17 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     // Whatever changes the phrases, the duration, the memory bar and the
     // phrase tools follow.
     document_.Listen([this](const voice::VoiceChange&) { UpdateMemoryInfo(); });
+    // Правка: every change of the phrases can be taken back; "Удалить" and
+    // "Очистить память" ask no question.
+    gui::AddUndoActions(
+        gui::EditMenu(*this), *this, [this] { document_.Undo(); }, [this] { document_.Redo(); });
+    document_.Listen([this](const voice::VoiceChange&) {
+        gui::UpdateUndoActions(*this, document_.CanUndo(), document_.CanRedo());
+    });
     FormCreate();
+    // The phrases the window starts with are not a change to take back.
+    document_.ForgetHistory();
+    gui::UpdateUndoActions(*this, false, false);
 }
 
 TForm1::~TForm1() {

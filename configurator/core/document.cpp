@@ -43,6 +43,8 @@ void Document::Announce(ChangeKind kind, std::vector<BlockChange> blocks) {
 
 void Document::Replace(const ConfigImage& image, ChangeKind kind) {
     std::vector<BlockChange> blocks = Compare(image_, image);
+    if (!blocks.empty())
+        history_.Record(image_, image);
     image_ = image;
     Announce(kind, std::move(blocks));
 }
@@ -51,8 +53,32 @@ void Document::Edit(ChangeKind kind, const std::function<void(ConfigImage&)>& ch
     const ConfigImage before = image_;
     change(image_);
     std::vector<BlockChange> blocks = Compare(before, image_);
-    if (!blocks.empty())
+    if (!blocks.empty()) {
+        history_.Record(before, image_);
         Announce(kind, std::move(blocks));
+    }
+}
+
+void Document::Restore(const ConfigImage& image, ChangeKind kind) {
+    std::vector<BlockChange> blocks = Compare(image_, image);
+    image_ = image;
+    Announce(kind, std::move(blocks));
+}
+
+bool Document::Undo() {
+    const ConfigImage* before = history_.Undo();
+    if (before == nullptr)
+        return false;
+    Restore(*before, ChangeKind::Undo);
+    return true;
+}
+
+bool Document::Redo() {
+    const ConfigImage* after = history_.Redo();
+    if (after == nullptr)
+        return false;
+    Restore(*after, ChangeKind::Redo);
+    return true;
 }
 
 void Document::SetDefaults() {

@@ -11,6 +11,7 @@
 // back a value, which the window's thread applies (Replace).
 
 #include "common/listeners.h"
+#include "common/undohistory.h"
 #include "configurator/core/block.h"
 
 #include <functional>
@@ -27,7 +28,9 @@ enum class ChangeKind {
     Transfer,               // a transfer handed back its image (a read, the controller's own byte)
     TakeValues,             // rows of the differences were given the controller's values
     ConnectionTypesCleared, // before programming
-    TableImport             // telephone numbers or keys imported from a table file
+    TableImport,            // telephone numbers or keys imported from a table file
+    Undo,                   // a change was taken back
+    Redo                    // a change taken back was made again
 };
 
 // One block's changed bytes: from the first that differs to the last that
@@ -45,6 +48,9 @@ struct DocumentChange {
 
 class Document {
   public:
+    // How many changes can be taken back (an image is about a kilobyte).
+    static constexpr size_t kUndoSteps = 500;
+
     using Listener = std::function<void(const DocumentChange&)>;
 
     // A new document holds cleared blocks (ClearAll).
@@ -75,6 +81,17 @@ class Document {
     // Clears the connection type of all eight connections.
     void ClearConnectionTypes();
 
+    // Every change that altered a byte is one step that can be taken back
+    // (Undo) and made again (Redo); a new change drops what could be made
+    // again. Each is announced as its own kind; false when there was nothing
+    // to take back or make again.
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
+    bool Undo();
+    bool Redo();
+    // Nothing to take back or make again (what a window starts with).
+    void ForgetHistory() { history_.Clear(); }
+
     // The image for controls bound to its fields (the editor's pages): they
     // read it at any time and write it only from inside Edit, so that every
     // write is announced.
@@ -85,8 +102,11 @@ class Document {
 
   private:
     void Announce(ChangeKind kind, std::vector<BlockChange> blocks);
+    void Restore(const ConfigImage& image, ChangeKind kind);
 
     ConfigImage image_;
+    common::UndoHistory<ConfigImage> history_{kUndoSteps, size_t(-1),
+                                              [](const ConfigImage&) { return size_t(0); }};
     common::Listeners<DocumentChange> listeners_;
 };
 

@@ -108,6 +108,89 @@ TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
     std::remove(path.c_str());
 }
 
+TEST(Document, EveryKindOfChangeIsUndoneAndRedoneByteForByte) {
+    const std::string path = TempPath("document_undo_test.cnt");
+    ConfigImage odd = Factory();
+    odd.names[5] ^= 0x21;
+    odd.keys[40] ^= 0x5A;
+    ASSERT_EQ(config::SaveConfiguration(odd, path), config::kCntOk);
+    const std::vector<std::pair<const char*, std::function<void(Document&)>>> cases = {
+        {"page store",
+         [](Document& d) {
+             d.Edit(ChangeKind::PageStore,
+                    [](ConfigImage& i) { config::Set(i.connections, FieldId::DialCount, 3, 2); });
+         }},
+        {"defaults", [](Document& d) { d.SetDefaults(); }},
+        {"open", [&](Document& d) { ASSERT_EQ(d.Load(path), config::kCntOk); }},
+        {"transfer", [&](Document& d) { d.Replace(odd, ChangeKind::Transfer); }},
+        {"take values",
+         [&](Document& d) {
+             d.Edit(ChangeKind::TakeValues, [&](ConfigImage& i) {
+                 for (const config::Difference& row : config::Differences(i, odd))
+                     config::TakeValue(i, odd, row);
+             });
+         }},
+        {"connection types cleared", [](Document& d) { d.ClearConnectionTypes(); }},
+        {"table import",
+         [](Document& d) { d.Edit(ChangeKind::TableImport, [](ConfigImage& i) { i.keys[7] ^= 3; }); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        Document document;
+        // Cleared blocks with a few odd bytes, so that the factory configuration changes them.
+        document.Edit(ChangeKind::PageStore, [](ConfigImage& i) {
+            i.settings[17] = 0x12;
+            for (int k = 0; k < 8; ++k)
+                config::Set(i.connections, FieldId::ConnectionType, 1, k);
+        });
+        const std::string before = config::CntFileBytes(document.Image());
+        change(document);
+        const std::string after = config::CntFileBytes(document.Image());
+        ASSERT_NE(before, after);
+        Heard heard(document);
+        ASSERT_TRUE(document.Undo());
+        EXPECT_EQ(config::CntFileBytes(document.Image()), before);
+        ASSERT_TRUE(document.Redo());
+        EXPECT_EQ(config::CntFileBytes(document.Image()), after);
+        EXPECT_FALSE(document.CanRedo());
+        // Back to the start: the change and the edit that set up the document.
+        ASSERT_TRUE(document.Undo());
+        ASSERT_TRUE(document.Undo());
+        EXPECT_FALSE(document.CanUndo());
+        EXPECT_TRUE(document.Image() == Document().Image());
+        ASSERT_EQ(heard.changes.size(), 4u);
+        EXPECT_EQ(heard.changes[0].kind, ChangeKind::Undo);
+        EXPECT_EQ(heard.changes[1].kind, ChangeKind::Redo);
+        EXPECT_FALSE(heard.changes[0].blocks.empty());
+    }
+    std::remove(path.c_str());
+}
+
+TEST(Document, OnlyChangedBytesMakeAStepAndANewChangeDropsRedo) {
+    Document document;
+    EXPECT_FALSE(document.Undo());
+    EXPECT_FALSE(document.Redo());
+    document.SetDefaults();
+    // A page stored without a changed byte, a file opened that holds what is there.
+    document.Edit(ChangeKind::PageStore, [](ConfigImage& i) { i.settings[3] = i.settings[3]; });
+    document.Replace(document.Image(), ChangeKind::Open);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_FALSE(document.CanUndo());
+    ASSERT_TRUE(document.CanRedo());
+    document.Edit(ChangeKind::PageStore, [](ConfigImage& i) { i.names[0] ^= 1; });
+    EXPECT_FALSE(document.CanRedo());
+    EXPECT_FALSE(document.Redo());
+
+    // The oldest steps give way once the history is full.
+    Document full;
+    for (size_t n = 0; n < Document::kUndoSteps + 5; ++n)
+        full.Edit(ChangeKind::PageStore, [n](ConfigImage& i) { i.names[n % 100] ^= uint8_t(1 + n / 100); });
+    size_t undone = 0;
+    while (full.Undo())
+        ++undone;
+    EXPECT_EQ(undone, Document::kUndoSteps);
+}
+
 TEST(Document, ChangedRangeRunsFromFirstToLastDifferingByte) {
     ConfigImage a = Factory();
     ConfigImage b = a;

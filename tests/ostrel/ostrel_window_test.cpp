@@ -128,6 +128,7 @@ class OstrelWindowTest : public QObject {
     void fileSave();
     void fileSaveReportsFailure();
     void fileNewRestoresFactoryImage();
+    void undoTakesBackFactoryConfigurationAndShowsIt();
     void aboutBoxLinksKeepItOpen();
     void navigationStoresPageLeftAndShowsNew();
     void picturePagesStoreNothing();
@@ -275,6 +276,9 @@ void OstrelWindowTest::frameHasTitleSizeTreeMenusToolBarAndStatusBar() {
                                      "-",
                                      "Закрыть          Alt+F4",
                                      "Правка",
+                                     "Отменить",
+                                     "Повторить",
+                                     "-",
                                      "Найти...",
                                      "Настройка",
                                      "COM порт...",
@@ -557,6 +561,48 @@ void OstrelWindowTest::fileNewRestoresFactoryImage() {
     QVERIFY(form->Image() == expected);
     QVERIFY(!(form->Image() == OddImage()));
     QCOMPARE(form->StatusPanelText(0), QStringLiteral("default.cnt"));
+}
+
+void OstrelWindowTest::undoTakesBackFactoryConfigurationAndShowsIt() {
+    const QString name = Path("odd.cnt");
+    WriteAll(name, CntBytes(OddImage()));
+    auto form = NewForm();
+    form->dialogs.fileAnswers << name;
+    form->findChild<QAction*>("FileOpen1")->trigger();
+    QVERIFY(form->Image() == OddImage());
+    auto* undo = form->findChild<QAction*>("EditUndo");
+    auto* redo = form->findChild<QAction*>("EditRedo");
+    QVERIFY(undo && redo);
+    QVERIFY(undo->isEnabled() && !redo->isEnabled());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    // The first connection's page: its telephone number is the file's.
+    form->SelectIndex(2);
+    auto* phone = Find<QLineEdit>(form.get(), "MaskEditPhone");
+    QVERIFY(phone);
+    const QString loaded = phone->text();
+
+    form->findChild<QAction*>("FileNew1")->trigger();
+    const QByteArray factory = CntBytes(form->Image());
+    QVERIFY(factory != CntBytes(OddImage()));
+    const QString shownFactory = phone->text();
+    QVERIFY(shownFactory != loaded);
+
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(CntBytes(form->Image()), CntBytes(OddImage()));
+    QCOMPARE(phone->text(), loaded);
+    QVERIFY(redo->isEnabled());
+    // Leaving the page stores nothing new: the step undone can be made again.
+    form->SelectIndex(0);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(CntBytes(form->Image()), factory);
+    // Back to the file opened, then to what the window started with.
+    undo->trigger();
+    undo->trigger();
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(form->dialogs.messages.isEmpty());
 }
 
 void OstrelWindowTest::aboutBoxLinksKeepItOpen() {

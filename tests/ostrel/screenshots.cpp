@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -66,6 +67,17 @@ int main(int argc, char** argv) {
         ++saved;
     about.close();
 
+    // The Правка menu after one change, so that "Отменить" is enabled.
+    form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) { i.names[0] ^= 1; });
+    if (auto* edit = form.findChild<QMenu*>(QStringLiteral("MenuEdit"))) {
+        edit->popup(form.mapToGlobal(QPoint(0, 0)));
+        Settle();
+        if (edit->grab().save(out.filePath(QStringLiteral("edit-menu.png"))))
+            ++saved;
+        edit->hide();
+    }
+    form.Document().Undo();
+
     // A long path in the file panel: shortened in the middle.
     const QString longPath = QDir::current().filePath(
         QStringLiteral("Конфигурации объектов/Северный район/склад 12/ворота-7.cnt"));
@@ -92,5 +104,5 @@ int main(int argc, char** argv) {
     std::printf("%d pictures in %s\n", saved, qPrintable(out.absolutePath()));
     // Leave the working folder as the program would.
     form.close();
-    return saved == ostrel::TForm1::kPageCount + 5 ? 0 : 1;
+    return saved == ostrel::TForm1::kPageCount + 6 ? 0 : 1;
 }

@@ -73,6 +73,64 @@ TEST(VoiceDocument, EveryKindOfChangeIsAnnouncedWithItsEvents) {
     std::remove(path.c_str());
 }
 
+std::vector<uint8_t> BankImage(VoiceDocument& document) {
+    document.BuildImage();
+    return document.Bank().Image;
+}
+
+TEST(VoiceDocument, EveryKindOfChangeIsUndoneAndRedoneByteForByte) {
+    VoiceDocument source;
+    source.Edit(VoiceChangeKind::Import, [](VoiceBank& b) {
+        Fill(b, 2, 3000);
+        Fill(b, 7, 1001);
+    });
+    const std::vector<uint8_t> image = BankImage(source);
+    const std::string path = testing::TempDir() + "voicedocument_undo_test.vce";
+    ASSERT_EQ(voice::SaveVoiceFile(path, image), 0);
+
+    const std::vector<std::pair<const char*, std::function<void(VoiceDocument&)>>> cases = {
+        {"import",
+         [](VoiceDocument& d) { d.Edit(VoiceChangeKind::Import, [](VoiceBank& b) { Fill(b, 1, 801); }); }},
+        {"import over a phrase",
+         [](VoiceDocument& d) { d.Edit(VoiceChangeKind::Import, [](VoiceBank& b) { Fill(b, 3, 4000); }); }},
+        {"delete",
+         [](VoiceDocument& d) { d.Edit(VoiceChangeKind::Delete, [](VoiceBank& b) { b.ClearSlot(3); }); }},
+        {"clear", [](VoiceDocument& d) { d.Clear(); }},
+        {"open", [&](VoiceDocument& d) { ASSERT_EQ(d.Load(path), 0); }},
+        {"transfer", [&](VoiceDocument& d) { d.ApplyImage(image, VoiceChangeKind::Transfer); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        VoiceDocument document;
+        document.Edit(VoiceChangeKind::Import, [](VoiceBank& b) {
+            Fill(b, 3, 1500);
+            Fill(b, 20, 777);
+        });
+        const std::vector<uint8_t> before = BankImage(document);
+        change(document);
+        const std::vector<uint8_t> after = BankImage(document);
+        ASSERT_NE(before, after);
+        std::vector<VoiceChangeKind> heard;
+        document.Listen([&](const VoiceChange& c) { heard.push_back(c.kind); });
+        ASSERT_TRUE(document.Undo());
+        EXPECT_EQ(document.Bank().Image, before); // rebuilt by the undo itself
+        EXPECT_EQ(BankImage(document), before);
+        ASSERT_TRUE(document.Redo());
+        EXPECT_EQ(BankImage(document), after);
+        EXPECT_EQ(heard, (std::vector<VoiceChangeKind>{VoiceChangeKind::Undo, VoiceChangeKind::Redo}));
+        // A new change drops what could be redone.
+        ASSERT_TRUE(document.Undo());
+        document.Edit(VoiceChangeKind::Import, [](VoiceBank& b) { Fill(b, 30, 99); });
+        EXPECT_FALSE(document.CanRedo());
+        ASSERT_TRUE(document.Undo());
+        ASSERT_TRUE(document.Undo());
+        EXPECT_FALSE(document.CanUndo());
+        VoiceDocument empty;
+        EXPECT_EQ(BankImage(document), BankImage(empty));
+    }
+    std::remove(path.c_str());
+}
+
 TEST(VoiceDocument, NothingIsAnnouncedWhereNothingChanged) {
     VoiceDocument document;
     document.Edit(VoiceChangeKind::Import, [](VoiceBank& b) { Fill(b, 3, 4000); });

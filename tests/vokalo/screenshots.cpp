@@ -76,6 +76,12 @@ void SavePhraseTools(vokalo::TForm1& form, testsupport::ScriptedDialogs& dialogs
         Save(*menu, folder + QStringLiteral("/vokalo-phrase-menu.png"));
         menu->hide();
     }
+    if (auto* menu = form.findChild<QMenu*>(QStringLiteral("MenuEdit"))) {
+        menu->popup(form.mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        Save(*menu, folder + QStringLiteral("/vokalo-edit-menu.png"));
+        menu->hide();
+    }
     // The button as it reads while the phrase plays.
     if (auto* play = form.findChild<QPushButton*>(QStringLiteral("PlayButton"))) {
         play->setText(QStringLiteral("Стоп"));

@@ -218,6 +218,7 @@ class VokaloWindowTest : public QObject {
     void memoryText();
     void smallUseShowsOnTheMemoryBar();
     void eventChangeDeleteAndClear();
+    void undoBringsBackDeletedAndClearedPhrases();
     void wavImport_data();
     void wavImport();
     void wavImportCutsToFreeMemory();
@@ -306,6 +307,7 @@ void VokaloWindowTest::frameHasTitleSizeToolBarMenusAndPanels() {
                  QStringLiteral(
                      "Файл: Очистить память | Открыть файл голосовых сообщений... | "
                      "Сохранить голосовые сообщения в файл... | История... | - | Закрыть          Alt+F4"),
+                 QStringLiteral("Правка: Отменить | Повторить"),
                  QStringLiteral("Фрагмент: Импорт с преобразованием... | - | "
                                 "Прослушать | Сохранить фрагмент... | - | Записать... | Озвучить текст... | "
                                 "Озвучить все пустые события | - | Редактировать фрагмент... | "
@@ -449,6 +451,55 @@ void VokaloWindowTest::eventChangeDeleteAndClear() {
     QCOMPARE(label3->text(), QStringLiteral("Занято: 0 Сек.    Свободно: 134,9 Сек."));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(form->StatusPanelText(0), QStringLiteral("/tmp/x.vce"));
+    QVERIFY(dialogs_.messages.isEmpty());
+}
+
+void VokaloWindowTest::undoBringsBackDeletedAndClearedPhrases() {
+    auto form = NewForm();
+    auto* undo = form->findChild<QAction*>(QStringLiteral("EditUndo"));
+    auto* redo = form->findChild<QAction*>(QStringLiteral("EditRedo"));
+    QVERIFY(undo && redo);
+    QCOMPARE(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                                     QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    Fill(form->Document(), 0, 8000);
+    Fill(form->Document(), 5, 16000);
+    QVERIFY(undo->isEnabled() && !redo->isEnabled());
+    form->Document().BuildImage();
+    const std::vector<uint8_t> both = form->Working().Image;
+    auto* time = form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"));
+    auto* label3 = form->findChild<QLabel*>(QStringLiteral("Label3"));
+    auto* events = form->findChild<QComboBox*>(QStringLiteral("ComboBoxEvents"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    events->setCurrentIndex(5);
+    const QString used = label3->text();
+
+    // Удалить asks nothing; Ctrl+Z brings the phrase back byte for byte and shows it.
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+    QCOMPARE(time->text(), QStringLiteral("0 Сек."));
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form->Working().Image, both);
+    QCOMPARE(time->text(), QStringLiteral("2 Сек."));
+    QCOMPARE(label3->text(), used);
+    QVERIFY(redo->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(time->text(), QStringLiteral("0 Сек."));
+    QCOMPARE(form->Working().Slots[5].Count, 0u);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+
+    // Очистить память likewise.
+    form->findChild<QAction*>(QStringLiteral("FileNew1"))->trigger();
+    QCOMPARE(form->Working().UsedSamples(), 0u);
+    undo->trigger();
+    QCOMPARE(form->Working().Image, both);
+    QCOMPARE(label3->text(), used);
+    redo->trigger();
+    QCOMPARE(form->Working().UsedSamples(), 0u);
+    QVERIFY(!redo->isEnabled());
     QVERIFY(dialogs_.messages.isEmpty());
 }
 

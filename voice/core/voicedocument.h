@@ -11,6 +11,7 @@
 // window's thread applies (ApplyImage).
 
 #include "common/listeners.h"
+#include "common/undohistory.h"
 #include "voice/core/voicebank.h"
 
 #include <functional>
@@ -26,6 +27,8 @@ enum class VoiceChangeKind {
     Clear,    // every event was emptied
     Open,     // a file was loaded
     Transfer, // a read from the controller was applied
+    Undo,     // a change was taken back
+    Redo,     // a change taken back was made again
 };
 
 struct VoiceChange {
@@ -58,15 +61,40 @@ class VoiceDocument {
     // phrases do not change, so nothing is announced.
     void BuildImage() { bank_.BuildImage(); }
 
+    // Every change that altered a phrase is one step that can be taken back
+    // (Undo) and made again (Redo); a new change drops what could be made
+    // again. A step keeps only the phrases it changed; the history keeps at
+    // most kUndoSteps steps and kUndoBytes of phrases, dropping the oldest.
+    // Each is announced as its own kind; false when there was nothing to take
+    // back or make again.
+    static constexpr size_t kUndoSteps = 100;
+    static constexpr size_t kUndoBytes = size_t(50) << 20;
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
+    bool Undo();
+    bool Redo();
+    // Nothing to take back or make again (what a window starts with).
+    void ForgetHistory() { history_.Clear(); }
+
   private:
     struct Snapshot {
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> phrases;
     };
+    // The phrases of some events, as a step of the history keeps them.
+    struct Phrases {
+        std::vector<int> events;
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> phrases;
+    };
     Snapshot Take() const;
     std::vector<int> ChangedSince(const Snapshot& before) const;
+    // Announces a change made since before, and keeps it as a step.
+    void Changed(VoiceChangeKind kind, Snapshot& before);
     void Announce(VoiceChangeKind kind, std::vector<int> events);
+    bool Restore(const Phrases* phrases, VoiceChangeKind kind);
+    static size_t Bytes(const Phrases& phrases);
 
     VoiceBank bank_;
+    common::UndoHistory<Phrases> history_{kUndoSteps, kUndoBytes, &VoiceDocument::Bytes};
     common::Listeners<VoiceChange> listeners_;
 };
 
