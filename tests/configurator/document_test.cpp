@@ -102,8 +102,9 @@ TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
             EXPECT_EQ(change.blocks[b].first, expected[b].first);
             EXPECT_EQ(change.blocks[b].count, expected[b].count);
         }
-        if (c.kind != ChangeKind::Defaults)
+        if (c.kind != ChangeKind::Defaults) {
             EXPECT_FALSE(change.blocks.empty());
+        }
     }
     std::remove(path.c_str());
 }
