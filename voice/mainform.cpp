@@ -450,18 +450,27 @@ void TForm1::BitBtn1Click() {
         return;
     gui::RememberFolder(kWavKind, path);
     const int slot = SelectedEvent();
-    voice::WavImport import;
-    document_.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
-        import = voice::ImportWav(bank, uint8_t(slot), LocalPath(path), [this] {
-            dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+    StorePhrase([&](voice::VoiceBank& bank, const std::function<void()>& truncated) {
+        return voice::ImportWav(bank, uint8_t(slot), LocalPath(path), truncated);
     });
-});
-if (import.result != voice::WavResult::Loaded)
-    dialogs_.Warning(this, Text(voice::WavCaption(import.result)), Text(voice::WavMessage(import.result)));
-// A refusal for want of memory has emptied the slot already (and said
-// so through the document); a file refused outright changed nothing,
-// and the window still shows the event afresh.
-UpdateMemoryInfo();
+    // A refusal for want of memory has emptied the slot already (and said
+    // so through the document); a file refused outright changed nothing,
+    // and the window still shows the event afresh.
+    UpdateMemoryInfo();
+}
+
+voice::WavResult TForm1::StorePhrase(
+    const std::function<voice::WavImport(voice::VoiceBank&, const std::function<void()>&)>& store) {
+    voice::WavImport stored;
+    document_.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
+        stored = store(bank, [this] {
+            dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+        });
+    });
+    if (stored.result != voice::WavResult::Loaded)
+        dialogs_.Warning(this, Text(voice::WavCaption(stored.result)),
+                         Text(voice::WavMessage(stored.result)));
+    return stored.result;
 }
 
 void TForm1::BitBtn2Click() {

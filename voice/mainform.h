@@ -16,6 +16,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -171,6 +173,11 @@ class TForm1 : public QMainWindow {
     void UpdatePhraseTools();
     // Speech, trimming and loudness in the phrase menu (phrasetools.cpp).
     void BuildEditTools(QMenu* menu);
+    // Stores a phrase into the working set through the document, as one
+    // import: store puts it into the bank and calls its argument when the
+    // phrase had to be cut to the free memory; a refusal is told.
+    voice::WavResult StorePhrase(
+        const std::function<voice::WavImport(voice::VoiceBank&, const std::function<void()>&)>& store);
     // The converting import's reading, off the window's thread, with its
     // progress dialog; Cancelled when the user or the window's close stopped it.
     voice::ConvertedPhrase ConvertWithProgress(const std::string& path, const QString& caption);

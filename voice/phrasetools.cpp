@@ -116,112 +116,106 @@ void TForm1::BuildEditTools(QMenu* menu) {
     };
     // Stores a phrase made here into the slot as the converting import does.
     auto store = [this](uint8_t slot, const std::vector<int16_t>& pcm) {
-        voice::WavImport import;
-        document_.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
-            import = voice::ReplacePhrase(bank, slot, pcm, [this] {
-                dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+        return StorePhrase([&](voice::VoiceBank& bank, const std::function<void()>& truncated) {
+            return voice::ReplacePhrase(bank, slot, pcm, truncated);
         });
+    };
+    menu->addSeparator();
+    add("RecordPhrase", QStringLiteral("Записать..."), QStringLiteral("Записать фразу события с микрофона"),
+        [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || event >= voice::kEventCount)
+                return;
+            RecordDialog dialog(*player_, voice::FreeForSlot(Working(), uint8_t(event)), this);
+            emit RecordDialogOpened(&dialog);
+            if (dialog.exec() != QDialog::Accepted || closed_ || dialog.Phrase().empty())
+                return;
+            store(uint8_t(event), dialog.Phrase());
+            UpdateMemoryInfo();
         });
-    if (import.result != voice::WavResult::Loaded)
-        dialogs_.Warning(this, Text(voice::WavCaption(import.result)),
-                         Text(voice::WavMessage(import.result)));
-    return import.result;
-};
-menu->addSeparator();
-add("RecordPhrase", QStringLiteral("Записать..."), QStringLiteral("Записать фразу события с микрофона"),
-    [this, store] {
-        const int event = SelectedEvent();
-        if (event < 0 || event >= voice::kEventCount)
-            return;
-        RecordDialog dialog(*player_, voice::FreeForSlot(Working(), uint8_t(event)), this);
-        emit RecordDialogOpened(&dialog);
-        if (dialog.exec() != QDialog::Accepted || closed_ || dialog.Phrase().empty())
-            return;
-        store(uint8_t(event), dialog.Phrase());
-        UpdateMemoryInfo();
-    });
-add("SpeakText", QStringLiteral("Озвучить текст..."),
-    QStringLiteral("Записать в событие фразу, произнесённую синтезатором речи"), [this, store] {
-        const int event = SelectedEvent();
-        if (event < 0 || event >= voice::kEventCount)
-            return;
-        SpeechDialog dialog(Text(voice::text::kEvents[event]), *player_,
-                            voice::FreeForSlot(Working(), uint8_t(event)), this);
-        if (dialog.exec() != QDialog::Accepted || closed_)
-            return;
-        store(uint8_t(event), dialog.Phrase());
-        UpdateMemoryInfo();
-    });
-add("SpeakAllEmpty", QStringLiteral("Озвучить все пустые события"),
-    QStringLiteral("Записать в каждое событие без фразы его название, произнесённое синтезатором речи"),
-    [this, store] {
-        const uint32_t usedBefore = Working().UsedSamples();
-        int spoken = 0;
-        for (int k = 0; k < voice::kEventCount; ++k) {
-            if (Working().Slots[size_t(k)].Count > 0)
-                continue;
-            const voice::SpokenPhrase phrase = voice::SynthesizeSpeech(voice::text::kEvents[k]);
-            if (phrase.result != voice::SpeechResult::Spoken) {
-                dialogs_.Warning(this, Text(voice::text::kSpeechCaption),
-                                 Text(voice::SpeechMessage(phrase.result)));
-                break;
+    add("SpeakText", QStringLiteral("Озвучить текст..."),
+        QStringLiteral("Записать в событие фразу, произнесённую синтезатором речи"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || event >= voice::kEventCount)
+                return;
+            SpeechDialog dialog(Text(voice::text::kEvents[event]), *player_,
+                                voice::FreeForSlot(Working(), uint8_t(event)), this);
+            if (dialog.exec() != QDialog::Accepted || closed_)
+                return;
+            store(uint8_t(event), dialog.Phrase());
+            UpdateMemoryInfo();
+        });
+    add("SpeakAllEmpty", QStringLiteral("Озвучить все пустые события"),
+        QStringLiteral("Записать в каждое событие без фразы его название, произнесённое синтезатором речи"),
+        [this, store] {
+            const uint32_t usedBefore = Working().UsedSamples();
+            int spoken = 0;
+            for (int k = 0; k < voice::kEventCount; ++k) {
+                if (Working().Slots[size_t(k)].Count > 0)
+                    continue;
+                const voice::SpokenPhrase phrase = voice::SynthesizeSpeech(voice::text::kEvents[k]);
+                if (phrase.result != voice::SpeechResult::Spoken) {
+                    dialogs_.Warning(this, Text(voice::text::kSpeechCaption),
+                                     Text(voice::SpeechMessage(phrase.result)));
+                    break;
+                }
+                if (store(uint8_t(k), phrase.pcm) != voice::WavResult::Loaded)
+                    break;
+                ++spoken;
             }
-            if (store(uint8_t(k), phrase.pcm) != voice::WavResult::Loaded)
-                break;
-            ++spoken;
-        }
-        UpdateMemoryInfo();
-        dialogs_.Message(
-            this, QMessageBox::Information, Text(voice::text::kSpeechCaption),
-            QStringLiteral("Озвучено событий: %1, заняли %2 Сек.\nСвободно: %3 Сек.")
-                .arg(spoken)
-                .arg(Seconds(Working().UsedSamples() - usedBefore), Seconds(Working().FreeSamples())),
-            QMessageBox::Ok);
-    });
-menu->addSeparator();
-add("EditPhrase", QStringLiteral("Редактировать фрагмент..."),
-    QStringLiteral("Волновая форма фразы: обрезка по выделению, тишина по краям, громкость"), [this, store] {
-        const int event = SelectedEvent();
-        if (event < 0 || Working().Slots[size_t(event)].Count == 0)
-            return;
-        PhraseEditor editor(
-            uint8_t(event), Working(), *player_,
-            [this, store](uint8_t slot, const std::vector<int16_t>& pcm) {
-                const bool stored = store(slot, pcm) == voice::WavResult::Loaded;
-                UpdateMemoryInfo();
-                return stored;
-            },
-            this);
-        emit PhraseEditorOpened(&editor);
-        editor.exec();
-    });
-add("TrimSilence", QStringLiteral("Удалить тишину по краям"),
-    QStringLiteral("Удалить тишину и шум в начале и в конце фразы"), [this, store] {
-        const int event = SelectedEvent();
-        if (event < 0 || Working().Slots[size_t(event)].Count == 0)
-            return;
-        const std::vector<int16_t> pcm = voice::SlotPcm(Working().Slots[size_t(event)]);
-        const voice::PhraseSpan span = voice::SoundSpan(pcm);
-        if (span.Length() == pcm.size())
-            return;
-        store(uint8_t(event), voice::KeepSpan(pcm, span));
-        UpdateMemoryInfo();
-    });
-add("LevelPhrase", QStringLiteral("Выровнять громкость"),
-    QStringLiteral("Привести громкость фразы к единому уровню"), [this, store] {
-        const int event = SelectedEvent();
-        if (event < 0 || Working().Slots[size_t(event)].Count == 0)
-            return;
-        store(uint8_t(event), voice::LevelPhrase(voice::SlotPcm(Working().Slots[size_t(event)])));
-        UpdateMemoryInfo();
-    });
-add("LevelAll", QStringLiteral("Выровнять все фразы"),
-    QStringLiteral("Привести громкость всех фраз к единому уровню"), [this, store] {
-        for (int k = 0; k < voice::kSlotCount; ++k)
-            if (Working().Slots[size_t(k)].Count > 0)
-                store(uint8_t(k), voice::LevelPhrase(voice::SlotPcm(Working().Slots[size_t(k)])));
-        UpdateMemoryInfo();
-    });
+            UpdateMemoryInfo();
+            dialogs_.Message(
+                this, QMessageBox::Information, Text(voice::text::kSpeechCaption),
+                QStringLiteral("Озвучено событий: %1, заняли %2 Сек.\nСвободно: %3 Сек.")
+                    .arg(spoken)
+                    .arg(Seconds(Working().UsedSamples() - usedBefore), Seconds(Working().FreeSamples())),
+                QMessageBox::Ok);
+        });
+    menu->addSeparator();
+    add("EditPhrase", QStringLiteral("Редактировать фрагмент..."),
+        QStringLiteral("Волновая форма фразы: обрезка по выделению, тишина по краям, громкость"),
+        [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || Working().Slots[size_t(event)].Count == 0)
+                return;
+            PhraseEditor editor(
+                uint8_t(event), Working(), *player_,
+                [this, store](uint8_t slot, const std::vector<int16_t>& pcm) {
+                    const bool stored = store(slot, pcm) == voice::WavResult::Loaded;
+                    UpdateMemoryInfo();
+                    return stored;
+                },
+                this);
+            emit PhraseEditorOpened(&editor);
+            editor.exec();
+        });
+    add("TrimSilence", QStringLiteral("Удалить тишину по краям"),
+        QStringLiteral("Удалить тишину и шум в начале и в конце фразы"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || Working().Slots[size_t(event)].Count == 0)
+                return;
+            const std::vector<int16_t> pcm = voice::SlotPcm(Working().Slots[size_t(event)]);
+            const voice::PhraseSpan span = voice::SoundSpan(pcm);
+            if (span.Length() == pcm.size())
+                return;
+            store(uint8_t(event), voice::KeepSpan(pcm, span));
+            UpdateMemoryInfo();
+        });
+    add("LevelPhrase", QStringLiteral("Выровнять громкость"),
+        QStringLiteral("Привести громкость фразы к единому уровню"), [this, store] {
+            const int event = SelectedEvent();
+            if (event < 0 || Working().Slots[size_t(event)].Count == 0)
+                return;
+            store(uint8_t(event), voice::LevelPhrase(voice::SlotPcm(Working().Slots[size_t(event)])));
+            UpdateMemoryInfo();
+        });
+    add("LevelAll", QStringLiteral("Выровнять все фразы"),
+        QStringLiteral("Привести громкость всех фраз к единому уровню"), [this, store] {
+            for (int k = 0; k < voice::kSlotCount; ++k)
+                if (Working().Slots[size_t(k)].Count > 0)
+                    store(uint8_t(k), voice::LevelPhrase(voice::SlotPcm(Working().Slots[size_t(k)])));
+            UpdateMemoryInfo();
+        });
 }
 
 void TForm1::UpdatePhraseTools() {
@@ -374,15 +368,10 @@ void TForm1::ImportConvertedExecute() {
                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     }
-    voice::WavImport import;
-    document_.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
-        import = voice::StoreConverted(bank, slot, phrase.pcm, [this] {
-            dialogs_.Warning(this, Text(voice::text::kLoadCaption), Text(voice::text::kTruncated));
+    StorePhrase([&](voice::VoiceBank& bank, const std::function<void()>& truncated) {
+        return voice::StoreConverted(bank, slot, phrase.pcm, truncated);
     });
-});
-if (import.result != voice::WavResult::Loaded)
-    dialogs_.Warning(this, Text(voice::WavCaption(import.result)), Text(voice::WavMessage(import.result)));
-UpdateMemoryInfo();
+    UpdateMemoryInfo();
 }
 
 } // namespace vokalo
