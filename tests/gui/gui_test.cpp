@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -353,6 +354,10 @@ void GuiTest::transferStatusArrivesInOrderOnTheWindowThread() {
 
 void GuiTest::oneCopyPerProgramAndUser() {
     QTemporaryDir runtime;
+    // The folder goes with this case: the next ones use the test's own again,
+    // not the shared fallback in /tmp that a removed folder would send them to.
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", savedRuntime); });
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(gui::SingleInstance::ServerName("ostrel") != gui::SingleInstance::ServerName("vokalo"));
