@@ -103,7 +103,7 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
     // resting pointer.
     gui::GuardWheel(this);
 
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    setFixedSize(kClientWidth, kClientHeight + kPhraseAreaHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -316,11 +316,14 @@ void TForm1::BuildClientArea() {
     Label3->setObjectName(QStringLiteral("Label3"));
     grid2->addWidget(Label4, 0, 0);
     grid2->addWidget(ProgressBar1, 0, 1);
-    grid2->addWidget(Label3, 1, 0, 1, 2);
+    // Under the indicator, on its scale: each event's share.
+    grid2->addWidget(BuildMemoryMap(GroupBox2), 1, 1);
+    grid2->addWidget(Label3, 2, 0, 1, 2);
     grid2->setColumnStretch(1, 1);
 
     column->addWidget(GroupBox1);
     column->addWidget(GroupBox2);
+    column->addWidget(BuildPhraseArea(client));
     column->addStretch(1);
     setCentralWidget(client);
 }

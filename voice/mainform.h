@@ -40,7 +40,9 @@ class HistoryDialog;
 
 namespace vokalo {
 
+class MemoryMap;
 class PhrasePlayer;
+class PhraseView;
 class TFormReadWriteAtion;
 class TReadData;
 
@@ -57,6 +59,9 @@ class TForm1 : public QMainWindow {
     static constexpr int kClientWidth = 561;
     static constexpr int kClientHeight = 236;
     static constexpr int kHoldMs = 1500;
+    // Below the specified controls, the selected event's phrase: the window
+    // is this much taller.
+    static constexpr int kPhraseAreaHeight = 196;
 
     // The user's answers come through dialogs; the port is the window's
     // ComPort1 (a serial port, or the simulator in the tests). Both outlive
@@ -173,6 +178,15 @@ class TForm1 : public QMainWindow {
     void UpdatePhraseTools();
     // Speech, trimming and loudness in the phrase menu (phrasetools.cpp).
     void BuildEditTools(QMenu* menu);
+    // The selected event's phrase below the memory indicator, with the
+    // trimming buttons; the memory map beside the indicator (phrasetools.cpp).
+    QWidget* BuildPhraseArea(QWidget* parent);
+    QWidget* BuildMemoryMap(QWidget* parent);
+    // Both follow the selected event and its phrase.
+    void ShowPhrase();
+    void CutToSelection();
+    // An edited phrase into a slot, stored as the converting import stores.
+    voice::WavResult StoreEdited(uint8_t slot, const std::vector<int16_t>& pcm);
     // Stores a phrase into the working set through the document, as one
     // import: store puts it into the bank and calls its argument when the
     // phrase had to be cut to the free memory; a refusal is told.
@@ -225,6 +239,15 @@ class TForm1 : public QMainWindow {
     QAction* SavePhrase = nullptr;
     QAction* ImportConverted = nullptr;
     QAction* History1 = nullptr;
+    MemoryMap* MemoryMap1 = nullptr;
+    PhraseView* PhraseView1 = nullptr;
+    QPushButton* ButtonCutSelection = nullptr;
+    QPushButton* ButtonTrimSilence = nullptr;
+    // The phrase the view shows, so that it is decoded and measured again
+    // only when it or the selected event changed.
+    int shownEvent_ = -1;
+    uint32_t shownCount_ = 0;
+    std::vector<uint8_t> shownCodes_;
 };
 
 } // namespace vokalo

@@ -265,7 +265,15 @@ void VokaloWindowTest::frameHasTitleSizeToolBarMenusAndPanels() {
     form->show();
     QCOMPARE(form->windowTitle(), vokalo::kTitle);
     QCOMPARE(form->width(), TForm1::kClientWidth);
-    QCOMPARE(form->height(), TForm1::kClientHeight + form->menuBar()->height());
+    // The specified client area; the phrase's area below its controls makes
+    // the window taller, and the specified areas keep their places within it.
+    QCOMPARE(form->height(), TForm1::kClientHeight + TForm1::kPhraseAreaHeight + form->menuBar()->height());
+    auto* memoryBox = form->findChild<QWidget*>(QStringLiteral("GroupBox2"));
+    auto* phraseArea = form->findChild<QWidget*>(QStringLiteral("GroupBox3"));
+    QVERIFY(memoryBox && phraseArea);
+    const int memoryBottom = memoryBox->mapTo(form.get(), QPoint(0, memoryBox->height())).y();
+    QVERIFY(memoryBottom <= phraseArea->mapTo(form.get(), QPoint()).y());
+    QVERIFY(memoryBottom <= form->menuBar()->height() + TForm1::kClientHeight - form->statusBar()->height());
     QCOMPARE(form->minimumSize(), form->maximumSize());
 
     auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
