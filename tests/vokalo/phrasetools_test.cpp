@@ -665,6 +665,16 @@ void PhraseToolsTest::mainWindowShowsTheSelectedPhrase() {
     QVERIFY(form->Document().Undo());
     form->SelectEvent(2);
     QCOMPARE(wave.Phrase(), cutPhrase);
+
+    // A phrase that is all silence has no edges to cut: trimming keeps it
+    // rather than emptying the event.
+    form->Document().Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
+        voice::ReplacePhrase(bank, 9, std::vector<int16_t>(4000));
+    });
+    form->SelectEvent(9);
+    QVERIFY(trim->isEnabled());
+    trim->click();
+    QCOMPARE(form->Working().Slots[9].Count, 4000u);
     QVERIFY(dialogs_.messages.isEmpty());
 }
 
