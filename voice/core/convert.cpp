@@ -79,13 +79,17 @@ class MpegFile {
         size_t done = 0;
         const size_t bytes = frames * size_t(channels_) * sizeof(float);
         auto* to = reinterpret_cast<unsigned char*>(out);
+        int formatNews = 0;
         while (done < bytes) {
             size_t got = 0;
             const int result = mpg123_read(handle_, to + done, bytes - done, &got);
             done += got;
             if (result == MPG123_DONE)
                 break;
-            if (result == MPG123_NEW_FORMAT && got == 0)
+            // The format is fixed, so a change is told once and decoding goes
+            // on; a stream that keeps telling of changes and gives nothing is
+            // damaged.
+            if (result == MPG123_NEW_FORMAT && got == 0 && ++formatNews <= 8)
                 continue;
             if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
                 failed_ = true;
