@@ -59,13 +59,13 @@ void WaveformView::paintEvent(QPaintEvent*) {
     p.fillRect(plot, palette().base());
     p.setPen(palette().mid().color());
     p.drawRect(plot.adjusted(0, 0, -1, -1));
-    const int mid = plot.center().y();
-    p.drawLine(plot.left(), mid, plot.right(), mid);
     if (pcm_.empty()) {
         p.setPen(palette().text().color());
         p.drawText(plot, Qt::AlignCenter, QStringLiteral("Нет звукового фрагмента"));
         return;
     }
+    const int mid = plot.center().y();
+    p.drawLine(plot.left(), mid, plot.right(), mid);
     if (HasSelection())
         p.fillRect(QRect(QPoint(XOf(SelectionFrom()), plot.top()), QPoint(XOf(SelectionTo()), plot.bottom())),
                    palette().highlight().color().lighter(160));
