@@ -108,8 +108,8 @@ void TForm1::HistoryExecute() {
     emit HistoryDialogOpened(&dialog);
     if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
         return;
-    OpenConfigurationFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
-                          gui::HistoryOriginText(*dialog.Chosen()));
+    OpenFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
+             gui::HistoryOriginText(*dialog.Chosen()));
 }
 
 } // namespace ostrel

@@ -13,17 +13,6 @@
 
 namespace vokalo {
 
-QAction* TForm1::HistoryAction() {
-    if (History1 == nullptr) {
-        History1 = new QAction(QStringLiteral("История..."), this);
-        History1->setObjectName(QStringLiteral("History1"));
-        History1->setToolTip(
-            QStringLiteral("Голосовые сообщения, записанные в контроллер и считанные из него"));
-        connect(History1, &QAction::triggered, this, &TForm1::HistoryExecute);
-    }
-    return History1;
-}
-
 void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
                            const std::vector<uint8_t>& received) {
     if (outcome != gktlink::TransferOutcome::Success)
@@ -40,8 +29,8 @@ void TForm1::HistoryExecute() {
     emit HistoryDialogOpened(&dialog);
     if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
         return;
-    OpenVoiceFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
-                  gui::HistoryOriginText(*dialog.Chosen()));
+    OpenFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
+             gui::HistoryOriginText(*dialog.Chosen()));
 }
 
 } // namespace vokalo
