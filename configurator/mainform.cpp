@@ -121,7 +121,8 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
                          const int selected = SelectedIndex();
                          StorePage(selected);
                          ShowPage(selected);
-                     }});
+                     },
+                 .history = history::Kind::Configuration});
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

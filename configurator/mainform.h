@@ -28,10 +28,6 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace gui {
-class HistoryDialog;
-} // namespace gui
-
 namespace ostrel {
 
 class TDifferencesDialog;
@@ -105,9 +101,8 @@ class TForm1 : public gui::ProgramWindow {
     void ProgrammExecute();
     void ReadConfExecute();
     void CompareConfExecute();
-    // The differences with the controller and the history (mainformextras.cpp).
+    // The differences with the controller (mainformextras.cpp).
     void DifferencesExecute();
-    void HistoryExecute();
 
   public:
     // Checks, report, CSV and the copy before programming (fieldtools.h).
@@ -119,9 +114,8 @@ class TForm1 : public gui::ProgramWindow {
     // A transfer's progress dialog is about to be shown (before its first
     // status text).
     void TransferDialogOpened(ostrel::TFormReadWriteAtion* dialog);
-    // The differences or history dialog is about to be shown.
+    // The differences dialog is about to be shown.
     void DifferencesDialogOpened(ostrel::TDifferencesDialog* dialog);
-    void HistoryDialogOpened(gui::HistoryDialog* dialog);
 
   protected:
     // Opens ComPort1 with portName_; true when it is open afterwards. An

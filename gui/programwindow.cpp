@@ -313,4 +313,13 @@ void ProgramWindow::FileSave1Execute() {
     SetStatusPanelText(0, path);
 }
 
+void ProgramWindow::HistoryExecute() {
+    HistoryDialog dialog(files_.history, history::Limits{}, std::string(), this);
+    emit HistoryDialogOpened(&dialog);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
+        return;
+    OpenFile(FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
+             HistoryOriginText(*dialog.Chosen()));
+}
+
 } // namespace gui

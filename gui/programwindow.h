@@ -6,6 +6,7 @@
 // at start or handed over by another start, and the open and save flows of
 // the program's own kind of file.
 
+#include "common/history.h"
 #include "gui/statuspanels.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
@@ -26,9 +27,10 @@ class QAction;
 
 namespace gui {
 
+class HistoryDialog;
+
 // A window's slot as an action's function.
-template <class Window, class Owner>
-std::function<void()> Slot(Window* window, void (Owner::*slot)()) {
+template <class Window, class Owner> std::function<void()> Slot(Window* window, void (Owner::*slot)()) {
     return [window, slot] { (window->*slot)(); };
 }
 
@@ -88,6 +90,8 @@ struct FileFlow {
     // A working file shown by its bare name starts the dialogs in the
     // folder last used, not in the current one.
     bool bareNameAtLastFolder = false;
+    // The copies of the transfers that "История..." lists and opens.
+    history::Kind history = history::Kind::Configuration;
 };
 
 struct WindowFrame {
@@ -138,10 +142,15 @@ class ProgramWindow : public QMainWindow {
   public slots:
     void FileOpen1Execute();
     void FileSave1Execute();
+    // Opens a copy from the history of the transfers as a file is opened;
+    // panel 0 then names the copy's origin.
+    void HistoryExecute();
 
   signals:
     // The window has closed and saved its working files; the program ends now.
     void Closed();
+    // The history dialog is about to be shown.
+    void HistoryDialogOpened(gui::HistoryDialog* dialog);
 
   protected:
     // Title, icon, actions, menus (with the exchange log's item at the end

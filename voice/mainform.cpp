@@ -141,7 +141,8 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
                  .absolutePaths = true,
                  .defaultSuffix = QStringLiteral("vce"),
                  .openAtLastFolder = true,
-                 .bareNameAtLastFolder = true});
+                 .bareNameAtLastFolder = true,
+                 .history = history::Kind::Voice});
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -86,8 +86,6 @@ class TForm1 : public gui::ProgramWindow {
     PhrasePlayer& Player() { return *player_; }
 
   signals:
-    // The history dialog is about to be shown.
-    void HistoryDialogOpened(gui::HistoryDialog* dialog);
     // The phrase editor is about to be shown.
     void PhraseEditorOpened(QDialog* editor);
     // The record dialog is about to be shown.
@@ -107,8 +105,6 @@ class TForm1 : public gui::ProgramWindow {
     void PlayPhraseExecute();
     void SavePhraseExecute();
     void ImportConvertedExecute();
-    // The history of the transfers (mainformhistory.cpp).
-    void HistoryExecute();
 
   protected:
     // Closing during a run stops it first; the one close writes the

@@ -1,6 +1,6 @@
 // The window's history of transfers: every successful run leaves a copy of
-// the voice set written or read; "История..." lists the copies and opens one
-// as the Open action opens a file.
+// the voice set written or read, which "История..." (the frame's) lists and
+// opens as the Open action opens a file.
 
 #include "voice/mainform.h"
 
@@ -22,15 +22,6 @@ void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome 
     const std::vector<uint8_t>& copy = mode == gktlink::TransferMode::Program ? Working().Image : received;
     history::Record(history::Kind::Voice, gui::HistoryOperation(mode), StatusPanelText(2).toStdString(),
                     portName_, voice::VoiceFileBytes(copy));
-}
-
-void TForm1::HistoryExecute() {
-    gui::HistoryDialog dialog(history::Kind::Voice, history::Limits{}, std::string(), this);
-    emit HistoryDialogOpened(&dialog);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
-        return;
-    OpenFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
-             gui::HistoryOriginText(*dialog.Chosen()));
 }
 
 } // namespace vokalo
