@@ -33,20 +33,21 @@ class SmallWindow : public gui::ProgramWindow {
     QAction* mark = nullptr;
 
     explicit SmallWindow(gui::UserDialogs& dialogs) : gui::ProgramWindow(dialogs, nullptr) {
-        BuildFrame({.title = QStringLiteral("Малое окно"),
-                    .icon = QString(),
-                    .actions = {{"Open", QStringLiteral("Открыть..."), QStringLiteral("Открыть файл"), QString(),
-                                 [this] { FileOpen1Execute(); }, nullptr, QKeySequence(Qt::CTRL | Qt::Key_O)},
-                                {"Save", QStringLiteral("Сохранить..."), QString(), QString(),
-                                 [this] { FileSave1Execute(); }},
-                                {"Mark", QStringLiteral("Отметка"), QStringLiteral("Отметить"), QString(),
-                                 [this] { ++marks; }, &mark, QKeySequence(Qt::CTRL | Qt::Key_M), true},
-                                {"Quit", QStringLiteral("Закрыть"), QString(), QString(), [this] { close(); }}},
-                    .menus = {{"MenuFile", QStringLiteral("Файл"), {"Open", "Save", "-", "Quit"}},
-                              {"MenuHelp", QStringLiteral("?"), {"Mark"}}},
-                    .tools = {{"Open", "OpenButton"},
-                              {},
-                              {"Mark", "MarkButton", true, QStringLiteral("Своя подсказка")}}});
+        BuildFrame(
+            {.title = QStringLiteral("Малое окно"),
+             .icon = QString(),
+             .actions = {{"Open", QStringLiteral("Открыть..."), QStringLiteral("Открыть файл"), QString(),
+                          [this] { FileOpen1Execute(); }, nullptr, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                         {"Save", QStringLiteral("Сохранить..."), QString(), QString(),
+                          [this] { FileSave1Execute(); }},
+                         {"Mark", QStringLiteral("Отметка"), QStringLiteral("Отметить"), QString(),
+                          [this] { ++marks; }, &mark, QKeySequence(Qt::CTRL | Qt::Key_M), true},
+                         {"Quit", QStringLiteral("Закрыть"), QString(), QString(), [this] { close(); }}},
+             .menus = {{"MenuFile", QStringLiteral("Файл"), {"Open", "Save", "-", "Quit"}},
+                       {"MenuHelp", QStringLiteral("?"), {"Mark"}}},
+             .tools = {{"Open", "OpenButton"},
+                       {},
+                       {"Mark", "MarkButton", true, QStringLiteral("Своя подсказка")}}});
         BuildStatusPanels({{200, Qt::AlignLeft, true}, {0, Qt::AlignLeft}}, false);
         SetFileFlow({.filter = QStringLiteral("Файлы (*.tst)"),
                      .openCaption = QStringLiteral("Открытие"),
