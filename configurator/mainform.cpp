@@ -152,6 +152,7 @@ TForm1::~TForm1() {
 
     // The page controls go before the pages object whose handlers they call
     // (a control losing the focus as it is destroyed still reports it).
+    destroying_ = true;
     delete pageArea_;
     pageArea_ = nullptr;
     pages_.reset();
@@ -230,6 +231,7 @@ void TForm1::BuildPageArea() {
     pages_->SetOnBuilt([this](QWidget* panel) {
         if (auto* grid = panel->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
             connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
+        WatchPageControls(panel);
     });
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
@@ -376,7 +378,7 @@ void TForm1::FormClose() {
     // The results are not looked at: the program ends in any case.
     WriteSettingsFile();
     StorePage(SelectedIndex());
-    SaveConfiguration(WorkFile(kWorkingFileName));
+    FinishRecovery(SaveConfiguration(WorkFile(kWorkingFileName)) == config::kCntOk);
 }
 
 bool TForm1::ReadyToClose() {

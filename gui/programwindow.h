@@ -176,6 +176,10 @@ class ProgramWindow : public QMainWindow {
     // replaced only by a whole, valid file. shown: what panel 0 shows
     // instead of the name (a copy from the history has no file of its own).
     void OpenFile(const QString& path, const QString& shown = QString());
+    // Where the save dialog starts: the folder of the file in use (for a
+    // copy from the history, or a bare working name where the flow says
+    // so, the folder used last for this kind).
+    QString FileFolder() const { return DialogFolder(false); }
 
     // Closing: false keeps the window open for now (it closes later).
     virtual bool ReadyToClose() { return true; }
