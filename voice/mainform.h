@@ -32,10 +32,6 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
-namespace gui {
-class HistoryDialog;
-}
-
 namespace vokalo {
 
 class PhrasePlayer;
