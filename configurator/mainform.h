@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class QTreeWidgetItem;
 namespace gui {
 class HistoryDialog;
 class StatusPanels;
+class TransferRunner;
 } // namespace gui
 
 namespace ostrel {
@@ -95,7 +97,12 @@ class TForm1 : public QMainWindow {
     void ShowPortState();
     // True while a transfer runs (from its action until the action is
     // enabled again).
-    bool TransferRunning() const { return readData_ != nullptr; }
+    bool TransferRunning() const { return transfer_ != nullptr; }
+    // How long a transfer's last message stays before its dialog closes
+    // (the tests make it short).
+    void SetTransferHold(std::chrono::milliseconds hold) { transferHold_ = hold; }
+    // The progress dialog of the running transfer, null otherwise.
+    TFormReadWriteAtion* FormReadWriteAtion = nullptr;
 
     // Thin wrappers over the core so that the window's callers name them as
     // the window's own operations. 0 success, 1 failure, 2 check byte mismatch.
@@ -118,8 +125,6 @@ class TForm1 : public QMainWindow {
     // True once the window has closed (and saved); it never comes back.
     bool HasClosed() const { return closed_; }
 
-    // Flags of the device link, shared with the worker threads.
-    std::atomic<bool> transferHoldElapsed{false};
     // The tree selection, mirrored for the services thread.
     std::atomic<int> selectedIndexMirror{-1};
 
@@ -182,10 +187,7 @@ class TForm1 : public QMainWindow {
     void MirrorKeyTable();
 
     void TreeView1Change();
-    void Timer1Timer();
     void Timer2Timer();
-    // The transfer's last message is held for 1500 ms (Timer1).
-    void StartTransferHold();
 
   private:
     void BuildActions();
@@ -197,8 +199,8 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void FormClose();
     void SetDefaultsAll();
-    // The three controller actions: one run of the transfer thread with its
-    // progress dialog.
+    // The three controller actions: one transfer run with its progress
+    // dialog.
     void RunTransfer(QAction* action, gktlink::TransferMode mode);
     // After a run: keeps what it read from the controller and a copy in the
     // history (mainformextras.cpp).
@@ -233,8 +235,8 @@ class TForm1 : public QMainWindow {
 
     // The transfer that runs, if any; stopped between two exchanges when the
     // window is asked to close meanwhile, which closes it after the run.
-    TReadData* readData_ = nullptr;
-    gktlink::CancelToken transferCancel_;
+    gui::TransferRunner* transfer_ = nullptr;
+    std::chrono::milliseconds transferHold_{1500};
     bool closeAfterTransfer_ = false;
 
     QTreeWidget* TreeView1 = nullptr;
@@ -245,7 +247,6 @@ class TForm1 : public QMainWindow {
     QWidget* Panel8 = nullptr;  // its relay terminals
     std::vector<QTreeWidgetItem*> nodes_;
     gui::StatusPanels* statusPanels_ = nullptr;
-    QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
     friend class TFieldTools;

@@ -18,9 +18,7 @@
 
 #include <functional>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <string>
 
 class QAction;
@@ -36,7 +34,8 @@ class QToolButton;
 
 namespace gui {
 class HistoryDialog;
-}
+class TransferRunner;
+} // namespace gui
 
 namespace vokalo {
 
@@ -56,7 +55,6 @@ class TForm1 : public QMainWindow {
     // Client area below the menu bar.
     static constexpr int kClientWidth = 561;
     static constexpr int kClientHeight = 236;
-    static constexpr int kHoldMs = 1500;
 
     // The user's answers come through dialogs; the port is the window's
     // ComPort1 (a serial port, or the simulator in the tests). Both outlive
@@ -93,8 +91,9 @@ class TForm1 : public QMainWindow {
 
     // The progress dialog of the running transfer, null otherwise.
     TFormReadWriteAtion* FormReadWriteAtion = nullptr;
-    // Set by Timer1Timer; the transfer waits for it before closing its dialog.
-    std::atomic<bool> transferHoldElapsed{false};
+    // How long a transfer's last message stays before its dialog closes
+    // (the tests make it short).
+    void SetTransferHold(std::chrono::milliseconds hold) { transferHold_ = hold; }
 
     // Listening to, saving and converting phrases (phrasetools.cpp).
     PhrasePlayer& Player() { return *player_; }
@@ -131,12 +130,7 @@ class TForm1 : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private slots:
-    void Timer1Timer();
-
   private:
-    friend class TFormCOMPortSetup;
-
     void BuildActions();
     void BuildMenus();
     void BuildToolBar();
@@ -155,15 +149,12 @@ class TForm1 : public QMainWindow {
     QAction* HistoryAction();
     void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
                        const std::vector<uint8_t>& received);
-    // What a transfer thread that has ended hands back, applied here.
-    void TransferEnded(TReadData& thread);
+    // What a transfer that has ended hands back, applied here.
+    void TransferEnded(const TReadData& run);
     // The open action's load of a chosen file.
     // shown: what the first panel shows instead of the path (a copy from the
     // history has no file name of its own).
     void OpenVoiceFile(const QString& path, const QString& shown = QString());
-    // On the transfer thread, after the final message: the hold, then the
-    // dialog closes and the window repaints.
-    void EndTransferRun(TFormReadWriteAtion* dialog);
     // Closing during a run: stop it between two chunks and wait for it.
     void StopTransfer();
     QString WorkFile(const char* name) const;
@@ -194,11 +185,9 @@ class TForm1 : public QMainWindow {
     gktlink::OpenError lastOpenError_ = gktlink::OpenError::None;
 
     // The running transfer, for closing during a run.
-    TReadData* transfer_ = nullptr;
-    voice::TransferControls* transferControls_ = nullptr;
-    std::mutex holdMutex_;
-    std::condition_variable holdChanged_;
-    bool holdAbandoned_ = false;
+    gui::TransferRunner* transfer_ = nullptr;
+    const TReadData* transferRun_ = nullptr;
+    std::chrono::milliseconds transferHold_{1500};
 
     QComboBox* ComboBoxEvents = nullptr;
     QPushButton* BitBtn1 = nullptr;
@@ -207,7 +196,6 @@ class TForm1 : public QMainWindow {
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label3 = nullptr;
     gui::StatusPanels* statusPanels_ = nullptr;
-    QTimer* Timer1 = nullptr;
 
     QAction* FileNew1 = nullptr;
     QAction* FileOpen1 = nullptr;

@@ -313,7 +313,7 @@ void TransferWindowTest::transfers() {
     // The last message stays 1.5 s; then the run closes the dialog.
     QVERIFY2(shown.holdMs >= 1495 && shown.holdMs < 5000, qPrintable(QString::number(shown.holdMs)));
     QVERIFY(form.Action(action.toLatin1().constData())->isEnabled());
-    QVERIFY(ostrel::FormReadWriteAtion.load() == nullptr);
+    QVERIFY(form.FormReadWriteAtion == nullptr);
     QVERIFY(!form.TransferRunning());
 }
 
@@ -464,7 +464,7 @@ void TransferWindowTest::progressDialogIgnoresTheUser() {
     RunAction(form, "CompareConf", [&](const QString& text) {
         if (text != QStringLiteral("Конфигурация контроллера отличается от текущей"))
             return;
-        ostrel::TFormReadWriteAtion* dialog = ostrel::FormReadWriteAtion.load();
+        ostrel::TFormReadWriteAtion* dialog = form.FormReadWriteAtion;
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::keyClick(dialog, Qt::Key_Return);
         dialog->close();
