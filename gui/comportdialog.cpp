@@ -12,7 +12,8 @@
 namespace gui {
 
 ComPortDialog::ComPortDialog(const ComPortDialogLook& look, gktlink::Port& port, std::string& portName,
-                             std::function<bool()> openPort, std::function<void()> portPanelRule, QWidget* parent)
+                             std::function<bool()> openPort, std::function<void()> portPanelRule,
+                             QWidget* parent)
     : QDialog(parent, look.flags), port_(port), portName_(portName), openPort_(std::move(openPort)),
       portPanelRule_(std::move(portPanelRule)) {
     setWindowTitle(QStringLiteral("Выбор COM порта"));

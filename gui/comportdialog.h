@@ -48,7 +48,8 @@ class ComPortDialog : public QDialog {
     // tells the user why it could not, true when it is open then;
     // portPanelRule shows the port state in the window's status bar.
     ComPortDialog(const ComPortDialogLook& look, gktlink::Port& port, std::string& portName,
-                  std::function<bool()> openPort, std::function<void()> portPanelRule, QWidget* parent = nullptr);
+                  std::function<bool()> openPort, std::function<void()> portPanelRule,
+                  QWidget* parent = nullptr);
 
     ComPortComboBox* ComboBox() const { return ComComboBox1; }
 

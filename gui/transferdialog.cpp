@@ -106,7 +106,8 @@ TransferProgressDialog::TransferProgressDialog(const TransferDialogLook& look, g
 void TransferProgressDialog::Follow(QueuedTransferStatus& status) {
     followed_ = &status;
     connect(&status, &QueuedTransferStatus::StatusChanged, this, &TransferProgressDialog::ShowStatus);
-    connect(&status, &QueuedTransferStatus::ProgressMaxChanged, this, &TransferProgressDialog::SetProgressMax);
+    connect(&status, &QueuedTransferStatus::ProgressMaxChanged, this,
+            &TransferProgressDialog::SetProgressMax);
     connect(&status, &QueuedTransferStatus::ProgressChanged, this, &TransferProgressDialog::SetProgress);
     connect(&status, &QObject::destroyed, this, [this] { followed_ = nullptr; });
 }

@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -1191,9 +1192,22 @@ void VokaloWindowTest::readReplacesPhrases() {
     auto form = NewForm();
     Fill(form->Document(), 5, 999);
     form->SelectEvent(34);
+    // What the run read is applied on the window's thread once it is over:
+    // at every status text the phrases are still the ones on screen.
+    const std::vector<uint32_t> before = Counts(form->Working());
+    QList<QThread*> threads;
+    form->Document().Listen([&](const voice::VoiceChange&) { threads << QThread::currentThread(); });
+    bool sameDuringRun = true;
     DialogWatch watch;
+    watch.onStatus = [&](TFormReadWriteAtion*, const QString&) {
+        sameDuringRun = sameDuringRun && Counts(form->Working()) == before;
+    };
     RunModal([&] { form->ReadConfExecute(); });
     QCOMPARE(watch.Texts().last(), QStringLiteral("Голосовые сообщения считаны"));
+    QVERIFY(sameDuringRun);
+    QVERIFY(!threads.isEmpty());
+    for (QThread* t : threads)
+        QCOMPARE(t, form->thread());
     QVERIFY(Counts(form->Working()) == Counts(other));
     QVERIFY(form->Working().Slots[34].Data == other.Slots[34].Data);
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),
