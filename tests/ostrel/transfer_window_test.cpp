@@ -374,9 +374,13 @@ void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
     });
     const config::ConfigImage before = form.Image();
     Load(form.controller, OddImage());
-    // Mid-run (at every status text) the document is still what it was.
+    // Mid-run (at every status text) the document is still what it was, and
+    // the run holds the port.
     bool sameDuringRun = true;
-    auto watch = [&](const QString&) { sameDuringRun = sameDuringRun && form.Image() == before; };
+    auto watch = [&](const QString&) {
+        sameDuringRun = sameDuringRun && form.Image() == before &&
+                        form.Lease().HeldBy() == gktlink::PortLease::Holder::Transfer;
+    };
     form.controller.faults.failChunk = 5;
     RunAction(form, "ReadConf", watch);
     QVERIFY(kinds.isEmpty());
@@ -388,6 +392,7 @@ void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
     QCOMPARE(kinds, QList<config::ChangeKind>{config::ChangeKind::Transfer});
     QCOMPARE(threads, QList<QThread*>{form.thread()});
     QVERIFY(SameImage(form.Image(), OddImage()));
+    QCOMPARE(form.Lease().HeldBy(), gktlink::PortLease::Holder::None);
 }
 
 void TransferWindowTest::compareIgnoresTheControllerOwnedByte() {

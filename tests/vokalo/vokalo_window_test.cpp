@@ -1193,18 +1193,21 @@ void VokaloWindowTest::readReplacesPhrases() {
     Fill(form->Document(), 5, 999);
     form->SelectEvent(34);
     // What the run read is applied on the window's thread once it is over:
-    // at every status text the phrases are still the ones on screen.
+    // at every status text the phrases are still the ones on screen, and the
+    // run holds the port.
     const std::vector<uint32_t> before = Counts(form->Working());
     QList<QThread*> threads;
     form->Document().Listen([&](const voice::VoiceChange&) { threads << QThread::currentThread(); });
     bool sameDuringRun = true;
     DialogWatch watch;
     watch.onStatus = [&](TFormReadWriteAtion*, const QString&) {
-        sameDuringRun = sameDuringRun && Counts(form->Working()) == before;
+        sameDuringRun = sameDuringRun && Counts(form->Working()) == before &&
+                        form->Lease().HeldBy() == gktlink::PortLease::Holder::Transfer;
     };
     RunModal([&] { form->ReadConfExecute(); });
     QCOMPARE(watch.Texts().last(), QStringLiteral("Голосовые сообщения считаны"));
     QVERIFY(sameDuringRun);
+    QCOMPARE(form->Lease().HeldBy(), gktlink::PortLease::Holder::None);
     QVERIFY(!threads.isEmpty());
     for (QThread* t : threads)
         QCOMPARE(t, form->thread());
