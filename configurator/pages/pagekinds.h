@@ -43,6 +43,9 @@ class PageKind : public QObject {
     // The controls of one record of the page from the image / into the image.
     virtual void Show(int record) { pagefields::ShowAll(bindings_, context_.image, record); }
     virtual void Store(int record) { pagefields::StoreAll(bindings_, context_.image, record); }
+    // The control that shows a field of the record on display (the one to
+    // focus); nullptr when the page has none for it.
+    virtual QWidget* ControlOf(config::FieldId field, int record) const;
 
   protected:
     // Binds a control to its field and gives the control back.
@@ -87,6 +90,7 @@ class ClockTestsPage : public PageKind {
     explicit ClockTestsPage(PageContext& context);
     void Show(int record) override;
     void Store(int record) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
     bool Button2MouseDown();
     void Button3Click();
     void ShowControllerClock(int day, int month, int year, int hour, int minute);
@@ -115,6 +119,7 @@ class ArmInputPage : public PageKind {
     explicit ArmInputPage(PageContext& context);
     void Show(int record) override;
     void Store(int record) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
     void PrepareKeyTable();
     void Label22Click();
     void SetKeyRow(int row, const QString& code, const QString& name);
@@ -168,6 +173,7 @@ class OutputPage : public PageKind {
     explicit OutputPage(PageContext& context);
     void Show(int record) override;
     void Store(int record) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
 
   private:
     void RadioButtonReleLevelClick();
