@@ -10,18 +10,16 @@ namespace {
 // The caption of the program's error boxes.
 const QString kErrorCaption = QStringLiteral("Программатор GSM контроллера GKT4100");
 
-gui::ComPortDialogLook Look() {
-    gui::ComPortDialogLook look;
-    look.client = QSize(TFormCOMPortConfig::kClientWidth, TFormCOMPortConfig::kClientHeight);
-    look.flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint;
-    look.panel = QRect(8, 8, 181, 81);
-    // Inside the panel, as high as the list wants.
-    look.list = QRect(16, 24, 145, 0);
-    look.okButton = QRect(16, 96, 75, 25);
-    look.cancelButton = QRect(108, 96, 75, 25);
-    return look;
-}
+// Centred; the list inside a sunken panel, as high as it wants to be.
+const gui::ComPortDialogLook kComPortLook{
+    .client = QSize(197, 130),
+    .flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowCloseButtonHint,
+    .panel = QRect(8, 8, 181, 81),
+    .list = QRect(16, 24, 145, 0),
+    .okButton = QRect(16, 96, 75, 25),
+    .cancelButton = QRect(108, 96, 75, 25),
+};
 
 // Opens the port under portName; false (and the error shown) when it could
 // not be opened. A failed opening leaves the port closed.
@@ -41,7 +39,7 @@ bool OpenPort(gktlink::Port& port, const std::string& portName, gui::UserDialogs
 TFormCOMPortConfig::TFormCOMPortConfig(gktlink::Port& port, std::string& portName, gui::UserDialogs& dialogs,
                                        std::function<void()> portPanelRule, QWidget* parent)
     : gui::ComPortDialog(
-          Look(), port, portName,
+          kComPortLook, port, portName,
           [this, &port, &portName, &dialogs] { return OpenPort(port, portName, dialogs, this); },
           std::move(portPanelRule), parent) {
     setObjectName(QStringLiteral("FormCOMPortConfig"));

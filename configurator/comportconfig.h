@@ -16,9 +16,6 @@ namespace ostrel {
 class TFormCOMPortConfig : public gui::ComPortDialog {
     Q_OBJECT
   public:
-    static constexpr int kClientWidth = 197;
-    static constexpr int kClientHeight = 130;
-
     // port and portName are the window's ComPort1 and the name it goes by
     // (kept in the settings file); portPanelRule shows the port state in the
     // window's status bar.

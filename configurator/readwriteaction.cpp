@@ -2,21 +2,16 @@
 
 namespace ostrel {
 
-namespace {
-
-gui::TransferDialogLook Look() {
-    gui::TransferDialogLook look;
-    look.client = QSize(TFormReadWriteAtion::kClientWidth, TFormReadWriteAtion::kClientHeight);
-    look.flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    // One line of the bold font.
-    look.actionName = QRect(16, 20, TFormReadWriteAtion::kClientWidth - 32, 0);
-    look.waitCursor = true;
-    return look;
-}
-
-} // namespace
+// No button and no close box, an hourglass over it; the status line is one
+// line of the bold font.
+const gui::TransferDialogLook kReadWriteAtionLook{
+    .client = QSize(376, 87),
+    .flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+    .actionName = QRect(16, 20, 344, 0),
+    .waitCursor = true,
+};
 
 TFormReadWriteAtion::TFormReadWriteAtion(QWidget* parent)
-    : gui::TransferProgressDialog(Look(), nullptr, parent) {}
+    : gui::TransferProgressDialog(kReadWriteAtionLook, nullptr, parent) {}
 
 } // namespace ostrel

@@ -12,9 +12,6 @@ namespace ostrel {
 class TFormReadWriteAtion : public gui::TransferProgressDialog {
     Q_OBJECT
   public:
-    static constexpr int kClientWidth = 376;
-    static constexpr int kClientHeight = 87;
-
     explicit TFormReadWriteAtion(QWidget* parent = nullptr);
 };
 

@@ -26,18 +26,18 @@ namespace gui {
 class ComPortComboBox;
 
 struct ComPortDialogLook {
-    QSize client;
-    Qt::WindowFlags flags;
+    QSize client{};
+    Qt::WindowFlags flags{};
     // A sunken panel around the list; none when empty. The list's place is
     // inside the panel then; a zero height is the list's own.
-    QRect panel;
-    QRect list;
+    QRect panel{};
+    QRect list{};
     bool guardWheel = false;
-    QRect okButton;
-    QRect cancelButton;
+    QRect okButton{};
+    QRect cancelButton{};
     // Where the dialog goes on the screen (moved inside it); centred when
     // not given.
-    std::optional<QPoint> at;
+    std::optional<QPoint> at{};
 };
 
 class ComPortDialog : public QDialog {

@@ -24,18 +24,18 @@ class QPushButton;
 namespace gui {
 
 struct TransferDialogLook {
-    QSize client;
-    Qt::WindowFlags flags;
+    QSize client{};
+    Qt::WindowFlags flags{};
     // The status line; a zero height is one line of the bold font. A
     // wrapped line is aligned to its top-left corner.
-    QRect actionName;
+    QRect actionName{};
     bool wrapActionName = false;
     bool waitCursor = false;
     // The Cancel button and the check box; an empty caption leaves the
     // check box out, an empty rectangle the button.
-    QRect cancelButton;
-    QString compareCaption;
-    QRect compareCheckBox;
+    QRect cancelButton{};
+    QString compareCaption{};
+    QRect compareCheckBox{};
 };
 
 class TransferProgressDialog : public QDialog {

@@ -12,13 +12,6 @@ namespace vokalo {
 class TFormCOMPortSetup : public gui::ComPortDialog {
     Q_OBJECT
   public:
-    static constexpr int kClientWidth = 193;
-    static constexpr int kClientHeight = 105;
-    // Where the dialog was laid out on the screen; moved inside the screen
-    // when that place is off it.
-    static constexpr int kLeft = 433;
-    static constexpr int kTop = 458;
-
     // port and portName are the window's ComPort1 and the name it goes by
     // (kept in the settings file); openPort opens it under that name and
     // tells the user why it could not; portPanelRule shows the port state

@@ -12,9 +12,6 @@ namespace vokalo {
 class TFormReadWriteAtion : public gui::TransferProgressDialog {
     Q_OBJECT
   public:
-    static constexpr int kClientWidth = 376;
-    static constexpr int kClientHeight = 113;
-
     // Cancel and the check box write into controls, which the transfer
     // reads: the cancel token after every chunk, the check box once the image
     // has been written.
