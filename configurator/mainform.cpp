@@ -11,6 +11,7 @@
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
 #include "gui/picturepanel.h"
+#include "gui/transferrunner.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -123,12 +124,6 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
                          ShowPage(selected);
                      },
                  .history = history::Kind::Configuration});
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1500);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -353,22 +348,6 @@ void TForm1::MirrorKeyTable() {
     keyMirror_.Set(keys);
 }
 
-void TForm1::Timer1Timer() {
-    transferHoldElapsed = true;
-    Timer1->stop();
-    if (readData_ != nullptr)
-        readData_->Wake();
-}
-
-void TForm1::StartTransferHold() {
-    Timer1->stop();
-    // No less than the full hold (a coarse timer may fire 5% early).
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(1500);
-    transferHoldElapsed = false;
-    Timer1->start();
-}
-
 void TForm1::Timer2Timer() {
     Timer2->stop();
     StartServicesThread();
@@ -385,10 +364,9 @@ bool TForm1::ReadyToClose() {
     // During a transfer (a termination signal; the modal dialog keeps the
     // user's close box away) the run stops between two exchanges and the
     // window closes once its handler has finished.
-    if (readData_ != nullptr) {
+    if (transfer_ != nullptr) {
         closeAfterTransfer_ = true;
-        transferCancel_.Cancel();
-        readData_->Abandon();
+        transfer_->Abandon();
         return false;
     }
     return true;
@@ -520,7 +498,7 @@ void TForm1::ComPortConfigExecute() {
 }
 
 void TForm1::ProgrammExecute() {
-    if (readData_ != nullptr || (fieldTools_ != nullptr && !fieldTools_->ReadyToProgram()))
+    if (transfer_ != nullptr || (fieldTools_ != nullptr && !fieldTools_->ReadyToProgram()))
         return;
     RunTransfer(Programm, gktlink::TransferMode::Program);
 }
@@ -534,10 +512,9 @@ void TForm1::CompareConfExecute() {
 }
 
 void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
-    if (readData_ != nullptr)
+    if (transfer_ != nullptr)
         return;
     action->setEnabled(false);
-    PauseServices();
     FormReadWriteAtion = nullptr;
     // The connection types are cleared before the page on screen is stored,
     // so that a connection page on screen keeps the type it shows.
@@ -549,46 +526,42 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     if (mode != gktlink::TransferMode::Read)
         ShowPage(SelectedIndex());
 
-    transferCancel_.Reset();
-    // The thread works on a copy; what it hands back is applied here, on the
-    // window's thread, once it has ended.
-    auto thread =
-        std::make_unique<TReadData>(mode, document_.Copy(), ComPort1, transferHoldElapsed, transferCancel_);
-    readData_ = thread.get();
-    readData_->SetBackup(mode == gktlink::TransferMode::Program && fieldTools_ != nullptr &&
-                         fieldTools_->BackupBeforeProgramming());
-    // Both arrive from the transfer thread, queued onto this one.
-    connect(readData_, &TReadData::HoldRequested, this, &TForm1::StartTransferHold);
-    connect(readData_, &TReadData::CloseRequested, this, [this] {
-        if (TFormReadWriteAtion* d = FormReadWriteAtion.load())
-            d->CloseByRun();
+    // The run works on a copy; what it hands back is applied here, on the
+    // window's thread, once it has ended. It holds the port meanwhile: the
+    // services thread hands it over between two of its exchanges.
+    TReadData run(mode, document_.Copy());
+    run.SetBackup(mode == gktlink::TransferMode::Program && fieldTools_ != nullptr &&
+                  fieldTools_->BackupBeforeProgramming());
+    auto runner = std::make_unique<gui::TransferRunner>(ComPort1, portLease_, transferHold_);
+    transfer_ = runner.get();
+    auto dialog = std::make_unique<TFormReadWriteAtion>(this);
+    dialog->Follow(runner->Status());
+    connect(&runner->Status(), &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+            [this](const QString& id) { SetStatusPanelText(2, id); });
+    connect(runner.get(), &gui::TransferRunner::Finished, this, [this] {
+        if (FormReadWriteAtion != nullptr)
+            FormReadWriteAtion->Finish();
         update();
     });
-    readData_->start(QThread::NormalPriority);
-
-    auto dialog = std::make_unique<TFormReadWriteAtion>(this);
-    connect(&dialog->Status(), &gui::QueuedTransferStatus::FirmwareIdChanged, this,
-            [this](const QString& id) { SetStatusPanelText(2, id); });
     FormReadWriteAtion = dialog.get();
-    readData_->Wake();
+    runner->Start([&run](gktlink::Port& port, gktlink::TransferStatus& status,
+                         const gktlink::CancelToken& cancel) { return run.Execute(port, status, cancel); });
     emit TransferDialogOpened(dialog.get());
     // Returns once the run has closed the dialog.
     dialog->exec();
 
-    thread->Abandon();
-    thread->wait();
+    runner->Wait();
     // A failed read hands back the copy unchanged: the document is left as
     // it was and nothing is announced.
-    const config::ConfigImage& handed = thread->Handed().image;
+    const config::ConfigImage& handed = run.Handed().image;
     document_.Edit(config::ChangeKind::Transfer, [&](config::ConfigImage& image) { image = handed; });
     if (mode == gktlink::TransferMode::Read)
         ShowPage(SelectedIndex());
-    TransferFinished(mode, *thread);
-    thread.reset(); // waits for the thread's end
-    readData_ = nullptr;
+    TransferFinished(mode, run);
+    transfer_ = nullptr;
     FormReadWriteAtion = nullptr;
     dialog.reset();
-    ResumeServices();
+    runner.reset(); // gives the port back to the services thread
     action->setEnabled(true);
 
     if (closeAfterTransfer_) {

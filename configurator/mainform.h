@@ -17,6 +17,7 @@
 #include "link/transfer.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class QTreeWidgetItem;
 
 namespace gui {
 class RecoveryWriter;
+class TransferRunner;
 } // namespace gui
 
 namespace ostrel {
@@ -81,7 +83,12 @@ class TForm1 : public gui::ProgramWindow {
 
     // True while a transfer runs (from its action until the action is
     // enabled again).
-    bool TransferRunning() const { return readData_ != nullptr; }
+    bool TransferRunning() const { return transfer_ != nullptr; }
+    // How long a transfer's last message stays before its dialog closes
+    // (the tests make it short).
+    void SetTransferHold(std::chrono::milliseconds hold) { transferHold_ = hold; }
+    // The progress dialog of the running transfer, null otherwise.
+    TFormReadWriteAtion* FormReadWriteAtion = nullptr;
 
     // Thin wrappers over the core so that the window's callers name them as
     // the window's own operations. 0 success, 1 failure, 2 check byte mismatch.
@@ -93,8 +100,6 @@ class TForm1 : public gui::ProgramWindow {
     void StorePage(int index);
     void ShowPage(int index);
 
-    // Flags of the device link, shared with the worker threads.
-    std::atomic<bool> transferHoldElapsed{false};
     // The tree selection, mirrored for the services thread.
     std::atomic<int> selectedIndexMirror{-1};
 
@@ -165,10 +170,7 @@ class TForm1 : public gui::ProgramWindow {
     void MirrorKeyTable();
 
     void TreeView1Change();
-    void Timer1Timer();
     void Timer2Timer();
-    // The transfer's last message is held for 1500 ms (Timer1).
-    void StartTransferHold();
 
   private:
     void BuildTree();
@@ -176,8 +178,8 @@ class TForm1 : public gui::ProgramWindow {
     void FormCreate();
     void FormClose();
     void SetDefaultsAll();
-    // The three controller actions: one run of the transfer thread with its
-    // progress dialog.
+    // The three controller actions: one transfer run with its progress
+    // dialog.
     void RunTransfer(QAction* action, gktlink::TransferMode mode);
     // After a run: keeps what it read from the controller and a copy in the
     // history (mainformextras.cpp).
@@ -204,8 +206,8 @@ class TForm1 : public gui::ProgramWindow {
 
     // The transfer that runs, if any; stopped between two exchanges when the
     // window is asked to close meanwhile, which closes it after the run.
-    TReadData* readData_ = nullptr;
-    gktlink::CancelToken transferCancel_;
+    gui::TransferRunner* transfer_ = nullptr;
+    std::chrono::milliseconds transferHold_{1500};
     bool closeAfterTransfer_ = false;
 
     QTreeWidget* TreeView1 = nullptr;
@@ -215,7 +217,6 @@ class TForm1 : public gui::ProgramWindow {
     QWidget* Panel7 = nullptr;  // its sensor terminals
     QWidget* Panel8 = nullptr;  // its relay terminals
     std::vector<QTreeWidgetItem*> nodes_;
-    QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
     friend class TFieldTools;

@@ -127,7 +127,7 @@ void TForm1::WatchPageControls(QWidget* panel) {
 void TForm1::StoreFromControl(const QWidget* panel) {
     // A control of a panel no longer in front (the focus left it as another
     // page came up) was stored with its page.
-    if (destroying_ || closed_ || readData_ != nullptr || FrontPanel() != panel)
+    if (destroying_ || closed_ || transfer_ != nullptr || FrontPanel() != panel)
         return;
     StorePage(SelectedIndex());
 }

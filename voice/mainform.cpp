@@ -6,6 +6,7 @@
 #include "gui/undoactions.h"
 
 #include "gui/queuedtransferstatus.h"
+#include "gui/transferrunner.h"
 #include "gui/wheelguard.h"
 #include "gui/widgetstyles.h"
 #include "voice/abaut.h"
@@ -144,12 +145,6 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
                  .openAtLastFolder = true,
                  .bareNameAtLastFolder = true,
                  .history = history::Kind::Voice});
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(kHoldMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     ComboBoxEvents->setCurrentIndex(0);
     UpdateMemoryInfo();
@@ -399,7 +394,8 @@ void TForm1::AbautExecute() {
 void TForm1::ComPortConfigExecute() {
     // The dialog holds the port while it is open: the port watch keeps off it.
     gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::PortSetup);
-    TFormCOMPortSetup dialog(*this);
+    TFormCOMPortSetup dialog(
+        ComPort1, portName_, [this] { return OpenComPort(true); }, [this] { ShowPortPanel(); }, this);
     dialog.exec();
 }
 
@@ -422,6 +418,11 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     document_.BuildImage();
 
     voice::TransferControls controls;
+    // The run works on a copy of the image and hands back what it read; it
+    // holds the port meanwhile and stops on the dialog's Cancel.
+    TReadData run(mode, Working().Image, controls);
+    auto runner =
+        std::make_unique<gui::TransferRunner>(ComPort1, portLease_, transferHold_, &controls.cancel);
     auto dialog = std::make_unique<TFormReadWriteAtion>(controls, this);
     TFormReadWriteAtion* d = dialog.get();
     controls.showCompareChoice = [d] {
@@ -430,97 +431,50 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     controls.freezeCompareChoice = [d] {
         QMetaObject::invokeMethod(d, &TFormReadWriteAtion::FreezeCompareChoice, Qt::QueuedConnection);
     };
-    // What the thread reports reaches the dialog and the firmware panel on
-    // this thread, in order, the progress merged.
-    gui::QueuedTransferStatus status;
-    connect(&status, &gui::QueuedTransferStatus::StatusChanged, d,
-            [d](const QString& text, gktlink::StatusColour colour) {
-                if (colour == gktlink::StatusColour::Normal) {
-                    d->ShowStatus(text, nullptr);
-                } else {
-                    const QColor c =
-                        colour == gktlink::StatusColour::Red ? QColor(Qt::red) : QColor(Qt::blue);
-                    d->ShowStatus(text, &c);
-                }
-            });
-    connect(&status, &gui::QueuedTransferStatus::ProgressMaxChanged, d, &TFormReadWriteAtion::SetProgressMax);
-    connect(&status, &gui::QueuedTransferStatus::ProgressChanged, d, &TFormReadWriteAtion::SetProgress);
-    connect(&status, &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+    // What the run reports reaches the dialog and the firmware panel on this
+    // thread, in order, the progress merged.
+    d->Follow(runner->Status());
+    connect(&runner->Status(), &gui::QueuedTransferStatus::FirmwareIdChanged, this,
             [this](const QString& id) { SetStatusPanelText(2, id); });
-    {
-        std::lock_guard lock(holdMutex_);
-        holdAbandoned_ = false;
-    }
-    // The dialog exists before the thread starts, so its first status text
+    connect(runner.get(), &gui::TransferRunner::Finished, d, [this, d] {
+        d->Finish();
+        update();
+    });
+    // The dialog exists before the run starts, so its first status text
     // always has a place to go.
     FormReadWriteAtion = d;
-    // The run holds the port; the thread works on a copy of the image and
-    // hands back what it read.
-    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::Transfer);
-    TReadData thread(mode, ComPort1, status, Working().Image, controls, [this, d] { EndTransferRun(d); });
-    transfer_ = &thread;
-    transferControls_ = &controls;
-    thread.start();
+    transfer_ = runner.get();
+    transferRun_ = &run;
+    runner->Start([&run](gktlink::Port& port, gktlink::TransferStatus& status,
+                         const gktlink::CancelToken& cancel) { return run.Execute(port, status, cancel); });
     dialog->exec();
-    thread.wait();
-    TransferEnded(thread);
+    runner->Wait();
+    TransferEnded(run);
     transfer_ = nullptr;
-    transferControls_ = nullptr;
+    transferRun_ = nullptr;
     FormReadWriteAtion = nullptr;
     dialog.reset();
+    runner.reset();
     action->setEnabled(true);
 }
 
-void TForm1::TransferEnded(TReadData& thread) {
-    RecordHistory(thread.TransferMode, thread.Result(), thread.ReceivedImage());
+void TForm1::TransferEnded(const TReadData& run) {
+    RecordHistory(run.TransferMode, run.Result(), run.ReceivedImage());
     // After a read that failed or was cancelled the copy still holds what
     // BuildImage wrote, so the phrases stay as they were.
-    if (thread.TransferMode == gktlink::TransferMode::Read)
-        document_.ApplyImage(thread.WorkingImage(), voice::VoiceChangeKind::Transfer);
-}
-
-void TForm1::EndTransferRun(TFormReadWriteAtion* dialog) {
-    {
-        std::lock_guard lock(holdMutex_);
-        transferHoldElapsed = false;
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Timer1->stop();
-            Timer1->setInterval(kHoldMs);
-            Timer1->start();
-        },
-        Qt::QueuedConnection);
-    {
-        std::unique_lock lock(holdMutex_);
-        holdChanged_.wait(lock, [this] { return transferHoldElapsed.load() || holdAbandoned_; });
-    }
-    QMetaObject::invokeMethod(dialog, &TFormReadWriteAtion::Finish, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-}
-
-void TForm1::Timer1Timer() {
-    Timer1->stop();
-    std::lock_guard lock(holdMutex_);
-    transferHoldElapsed = true;
-    holdChanged_.notify_all();
+    if (run.TransferMode == gktlink::TransferMode::Read)
+        document_.ApplyImage(run.WorkingImage(), voice::VoiceChangeKind::Transfer);
 }
 
 void TForm1::StopTransfer() {
     if (transfer_ == nullptr)
         return;
-    transferControls_->cancel.Cancel();
-    {
-        std::lock_guard lock(holdMutex_);
-        holdAbandoned_ = true;
-        holdChanged_.notify_all();
-    }
-    transfer_->wait();
+    transfer_->Abandon();
+    transfer_->Wait();
     // A read that had finished is kept: the working files get its phrases.
-    if (transfer_->TransferMode == gktlink::TransferMode::Read &&
-        transfer_->Result() == gktlink::TransferOutcome::Success)
-        document_.ApplyImage(transfer_->WorkingImage(), voice::VoiceChangeKind::Transfer);
+    if (transferRun_->TransferMode == gktlink::TransferMode::Read &&
+        transferRun_->Result() == gktlink::TransferOutcome::Success)
+        document_.ApplyImage(transferRun_->WorkingImage(), voice::VoiceChangeKind::Transfer);
     if (FormReadWriteAtion != nullptr)
         FormReadWriteAtion->Finish();
 }

@@ -16,9 +16,7 @@
 
 #include <functional>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <string>
 
 class QAction;
@@ -31,6 +29,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
+
+namespace gui {
+class TransferRunner;
+} // namespace gui
 
 namespace vokalo {
 
@@ -52,7 +54,6 @@ class TForm1 : public gui::ProgramWindow {
     // Client area below the menu bar.
     static constexpr int kClientWidth = 561;
     static constexpr int kClientHeight = 236;
-    static constexpr int kHoldMs = 1500;
     // Below the specified controls, the selected event's phrase: the window
     // is this much taller.
     static constexpr int kPhraseAreaHeight = 196;
@@ -80,8 +81,9 @@ class TForm1 : public gui::ProgramWindow {
 
     // The progress dialog of the running transfer, null otherwise.
     TFormReadWriteAtion* FormReadWriteAtion = nullptr;
-    // Set by Timer1Timer; the transfer waits for it before closing its dialog.
-    std::atomic<bool> transferHoldElapsed{false};
+    // How long a transfer's last message stays before its dialog closes
+    // (the tests make it short).
+    void SetTransferHold(std::chrono::milliseconds hold) { transferHold_ = hold; }
 
     // Listening to, saving and converting phrases (phrasetools.cpp).
     PhrasePlayer& Player() { return *player_; }
@@ -113,12 +115,7 @@ class TForm1 : public gui::ProgramWindow {
     bool ReadyToClose() override;
     void SaveWorkingFiles() override;
 
-  private slots:
-    void Timer1Timer();
-
   private:
-    friend class TFormCOMPortSetup;
-
     void BuildClientArea();
     void FormCreate();
     void FormClose();
@@ -131,11 +128,8 @@ class TForm1 : public gui::ProgramWindow {
     // read (mainformhistory.cpp).
     void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
                        const std::vector<uint8_t>& received);
-    // What a transfer thread that has ended hands back, applied here.
-    void TransferEnded(TReadData& thread);
-    // On the transfer thread, after the final message: the hold, then the
-    // dialog closes and the window repaints.
-    void EndTransferRun(TFormReadWriteAtion* dialog);
+    // What a transfer that has ended hands back, applied here.
+    void TransferEnded(const TReadData& run);
     // Closing during a run: stop it between two chunks and wait for it.
     void StopTransfer();
     // The phrase menu and the listen button (phrasetools.cpp).
@@ -166,11 +160,9 @@ class TForm1 : public gui::ProgramWindow {
     gktlink::OpenError lastOpenError_ = gktlink::OpenError::None;
 
     // The running transfer, for closing during a run.
-    TReadData* transfer_ = nullptr;
-    voice::TransferControls* transferControls_ = nullptr;
-    std::mutex holdMutex_;
-    std::condition_variable holdChanged_;
-    bool holdAbandoned_ = false;
+    gui::TransferRunner* transfer_ = nullptr;
+    const TReadData* transferRun_ = nullptr;
+    std::chrono::milliseconds transferHold_{1500};
 
     QComboBox* ComboBoxEvents = nullptr;
     QPushButton* BitBtn1 = nullptr;
@@ -178,7 +170,6 @@ class TForm1 : public gui::ProgramWindow {
     QLineEdit* EditFragmentTime = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label3 = nullptr;
-    QTimer* Timer1 = nullptr;
 
     QAction* FileNew1 = nullptr;
     QAction* FileOpen1 = nullptr;

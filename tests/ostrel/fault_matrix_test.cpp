@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <chrono>
@@ -70,19 +69,12 @@ class FaultForm : public Holder, public ostrel::TForm1 {
 };
 
 // Runs a controller action to its end and returns its last status text. The
-// final message's hold is cut short: the test does not wait 1.5 s a run.
+// final message is not held: the test does not wait 1.5 s a run.
 QString Run(FaultForm& form, const char* action, qint64* ms = nullptr) {
     QString last;
-    auto* timer1 = form.findChild<QTimer*>(QStringLiteral("Timer1"));
-    QTimer cut;
-    cut.setInterval(5);
-    QObject::connect(&cut, &QTimer::timeout, [timer1] {
-        if (timer1->isActive() && timer1->interval() > 0)
-            timer1->start(0);
-    });
+    form.SetTransferHold(std::chrono::milliseconds(0));
     auto c = QObject::connect(&form, &ostrel::TForm1::TransferDialogOpened, &form,
                               [&](ostrel::TFormReadWriteAtion* dialog) {
-                                  cut.start();
                                   QObject::connect(dialog, &ostrel::TFormReadWriteAtion::StatusShown, dialog,
                                                    [&](const QString& text, const QColor&) { last = text; });
                               });

@@ -313,7 +313,7 @@ void TransferWindowTest::transfers() {
     // The last message stays 1.5 s; then the run closes the dialog.
     QVERIFY2(shown.holdMs >= 1495 && shown.holdMs < 5000, qPrintable(QString::number(shown.holdMs)));
     QVERIFY(form.Action(action.toLatin1().constData())->isEnabled());
-    QVERIFY(ostrel::FormReadWriteAtion.load() == nullptr);
+    QVERIFY(form.FormReadWriteAtion == nullptr);
     QVERIFY(!form.TransferRunning());
 }
 
@@ -374,9 +374,13 @@ void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
     });
     const config::ConfigImage before = form.Image();
     Load(form.controller, OddImage());
-    // Mid-run (at every status text) the document is still what it was.
+    // Mid-run (at every status text) the document is still what it was, and
+    // the run holds the port.
     bool sameDuringRun = true;
-    auto watch = [&](const QString&) { sameDuringRun = sameDuringRun && form.Image() == before; };
+    auto watch = [&](const QString&) {
+        sameDuringRun = sameDuringRun && form.Image() == before &&
+                        form.Lease().HeldBy() == gktlink::PortLease::Holder::Transfer;
+    };
     form.controller.faults.failChunk = 5;
     RunAction(form, "ReadConf", watch);
     QVERIFY(kinds.isEmpty());
@@ -388,6 +392,7 @@ void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
     QCOMPARE(kinds, QList<config::ChangeKind>{config::ChangeKind::Transfer});
     QCOMPARE(threads, QList<QThread*>{form.thread()});
     QVERIFY(SameImage(form.Image(), OddImage()));
+    QCOMPARE(form.Lease().HeldBy(), gktlink::PortLease::Holder::None);
 }
 
 void TransferWindowTest::compareIgnoresTheControllerOwnedByte() {
@@ -464,7 +469,7 @@ void TransferWindowTest::progressDialogIgnoresTheUser() {
     RunAction(form, "CompareConf", [&](const QString& text) {
         if (text != QStringLiteral("Конфигурация контроллера отличается от текущей"))
             return;
-        ostrel::TFormReadWriteAtion* dialog = ostrel::FormReadWriteAtion.load();
+        ostrel::TFormReadWriteAtion* dialog = form.FormReadWriteAtion;
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::keyClick(dialog, Qt::Key_Return);
         dialog->close();

@@ -243,18 +243,20 @@ int main(int argc, char** argv) {
     voice::TransferControls controls;
     vokalo::TFormReadWriteAtion progress(controls, &form);
     progress.ShowCompareChoice();
-    progress.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."), nullptr);
+    progress.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."),
+                        gktlink::StatusColour::Normal);
     progress.SetProgressMax(int(voice::kVoiceImageSize));
     progress.SetProgress(int(voice::kVoiceImageSize) * 2 / 5);
     Save(progress, folder + QStringLiteral("/vokalo-progress.png"));
-    const QColor blue(Qt::blue);
     progress.FreezeCompareChoice();
     progress.SetProgress(int(voice::kVoiceImageSize));
-    progress.ShowStatus(QStringLiteral("Программирование завершено успешно"), &blue);
+    progress.ShowStatus(QStringLiteral("Программирование завершено успешно"), gktlink::StatusColour::Blue);
     Save(progress, folder + QStringLiteral("/vokalo-progress-done.png"));
     progress.Finish();
 
-    vokalo::TFormCOMPortSetup comPort(form);
+    std::string portName = form.PortName();
+    vokalo::TFormCOMPortSetup comPort(
+        port, portName, [] { return true; }, [] {}, &form);
     Save(comPort, folder + QStringLiteral("/vokalo-comport.png"));
     comPort.reject();
 
