@@ -374,10 +374,10 @@ int TForm1::WriteSettingsFile() {
 
 void TForm1::FormCreate() {
     WorkDir = voice::WorkDir();
-    if (ReadSettingsFile() != 0)
+    if (ReadSettingsFile() != voice::kSettingsOk)
         portName_ = voice::kDefaultPortName;
     // A missing or damaged working file gives an empty set, silently.
-    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) != 0)
+    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) != voice::kVoiceOk)
         document_.Clear();
     SetStatusPanelText(0, QString::fromLatin1(voice::kWorkingVoiceFile));
     SetStatusPanelText(1, QStringLiteral("NC"));
@@ -504,17 +504,11 @@ void TForm1::OpenFileFromArgument(const QString& path) {
 void TForm1::OpenVoiceFile(const QString& path, const QString& shown) {
     const QString caption = Text(voice::text::kVoiceOpenCaption);
     const QString full = QFileInfo(path).absoluteFilePath();
-    switch (LoadVoiceFile(full)) {
-    case 0:
-        SetStatusPanelText(0, shown.isEmpty() ? full : shown);
-        break;
-    case 2:
-        dialogs_.Warning(this, caption, Text(voice::text::kUnknownFormat));
-        break;
-    default:
-        dialogs_.Warning(this, caption, Text(voice::text::kCannotOpen));
-        break;
+    if (const int result = LoadVoiceFile(full); result != voice::kVoiceOk) {
+        dialogs_.Warning(this, caption, Text(voice::text::VoiceLoadFailure(result)));
+        return;
     }
+    SetStatusPanelText(0, shown.isEmpty() ? full : shown);
 }
 
 void TForm1::FileSave1Execute() {
@@ -539,7 +533,7 @@ void TForm1::FileSave1Execute() {
         dialogs_.Message(this, QMessageBox::Warning, caption, Text(voice::text::kReplaceQuestion),
                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (SaveVoiceFile(path) != 0) {
+    if (SaveVoiceFile(path) != voice::kVoiceOk) {
         dialogs_.Warning(this, caption, Text(voice::text::kCannotSave));
         return;
     }
