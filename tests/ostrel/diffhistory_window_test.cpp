@@ -12,6 +12,8 @@
 #include "gui/lastfolders.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/controllerimage.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QAction>
@@ -29,33 +31,9 @@ namespace {
 
 using config::FieldId;
 
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-};
-
-class TestForm : public Holder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
-
-  protected:
-    void StartServicesThread() override {}
-};
-
-void Load(gktsim::Controller& c, const config::ConfigImage& image) {
-    std::memcpy(c.memory1.data(), image.settings.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 256, image.names.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 512, image.connections.data(), config::kBlockSize);
-    std::memcpy(c.memory2.data() + 512, image.keys.data(), config::kBlockSize);
-}
-
-void Grab(QWidget* w, const char* name) {
-    const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
-}
+using TestForm = testsupport::OstrelForm<>;
+using testsupport::Grab;
+using testsupport::Load;
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "configurator/mainform.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QAction>
@@ -38,26 +39,8 @@ namespace {
 
 using config::FieldId;
 
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-};
-
-class TestForm : public Holder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
-
-  protected:
-    void StartServicesThread() override {}
-};
-
-void Grab(QWidget* w, const char* name) {
-    const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
-}
+using TestForm = testsupport::OstrelForm<>;
+using testsupport::Grab;
 
 // Connection 2 sends SMS from input 1 to no number: an error of the checks.
 void MakeAnError(config::ConfigImage& image) {

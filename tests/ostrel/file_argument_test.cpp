@@ -11,6 +11,7 @@
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/configimages.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QDialog>
@@ -26,19 +27,9 @@
 
 namespace {
 
-struct DialogsHolder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-    DialogsHolder() { port.FailOpen(gktlink::OpenError::NoSuchPort); }
-};
-
-class TestForm : public DialogsHolder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-
-  protected:
-    void StartServicesThread() override {}
+// The port cannot be opened.
+struct TestForm : testsupport::OstrelForm<> {
+    TestForm() : OstrelForm(gktlink::OpenError::NoSuchPort) {}
 };
 
 using testsupport::FactoryImage;

@@ -17,6 +17,7 @@
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/configimages.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QCheckBox>
@@ -54,23 +55,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("Программатор GSM контроллера GKT4100");
 
-// The user's answers and the controller come first, so that the window can be
-// given them. The port cannot be opened unless a test lets it.
-struct DialogsHolder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-    DialogsHolder() { port.FailOpen(gktlink::OpenError::NoSuchPort); }
-};
-
-// The window with the user's answers standing in for the dialogs.
-class TestForm : public DialogsHolder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-    int servicesStarted = 0;
-
-  protected:
-    void StartServicesThread() override { ++servicesStarted; }
+// The window with the user's answers standing in for the dialogs. The port
+// cannot be opened unless a test lets it.
+struct TestForm : testsupport::OstrelForm<> {
+    TestForm() : OstrelForm(gktlink::OpenError::NoSuchPort) {}
 };
 
 using testsupport::FactoryImage;
