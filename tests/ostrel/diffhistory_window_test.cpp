@@ -15,6 +15,7 @@
 #include "tests/support/controllerimage.h"
 #include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -50,27 +51,19 @@ class DiffHistoryWindowTest : public QObject {
     void historyOpensACopyAsTheWorkingConfiguration();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
-    QByteArray savedDataHome;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void DiffHistoryWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
-    savedDataHome = qgetenv("XDG_DATA_HOME");
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void DiffHistoryWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
-    qputenv("XDG_DATA_HOME", (work->path() + QStringLiteral("/data")).toLocal8Bit());
+    work.reset(new testsupport::WorkFolder({{"XDG_DATA_HOME", "data"}}));
+    QVERIFY(work->Entered());
 }
 
 void DiffHistoryWindowTest::cleanup() {
-    qputenv("XDG_DATA_HOME", savedDataHome);
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

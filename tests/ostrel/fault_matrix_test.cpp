@@ -14,6 +14,7 @@
 #include "tests/support/ostrelform.h"
 #include "tests/support/replyfaults.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -109,19 +110,15 @@ class OstrelFaultMatrixTest : public QObject {
     void unpluggedAdapterShowsNcAndComesBack();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void OstrelFaultMatrixTest::init() {
-    startDir = QDir::currentPath();
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void OstrelFaultMatrixTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

@@ -19,6 +19,7 @@
 #include "simulator/simulatedport.h"
 #include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -77,30 +78,19 @@ class FieldToolsWindowTest : public QObject {
     void reportSavedAsPdfAndPreviewed();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
-    QByteArray savedDataHome, savedConfigHome;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void FieldToolsWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
-    savedDataHome = qgetenv("XDG_DATA_HOME");
-    savedConfigHome = qgetenv("XDG_CONFIG_HOME");
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void FieldToolsWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
-    qputenv("XDG_DATA_HOME", (work->path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (work->path() + QStringLiteral("/config")).toLocal8Bit());
+    work.reset(new testsupport::WorkFolder({{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}}));
+    QVERIFY(work->Entered());
 }
 
 void FieldToolsWindowTest::cleanup() {
-    qputenv("XDG_DATA_HOME", savedDataHome);
-    qputenv("XDG_CONFIG_HOME", savedConfigHome);
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

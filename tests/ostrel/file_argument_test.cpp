@@ -13,6 +13,7 @@
 #include "tests/support/configimages.h"
 #include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QDialog>
 #include <QFile>
@@ -75,8 +76,7 @@ class FileArgumentTest : public QObject {
                       const QString& program = QStringLiteral(OSTREL_BINARY));
 
     std::unique_ptr<QTemporaryDir> runtime;
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void FileArgumentTest::initTestCase() {
@@ -86,18 +86,15 @@ void FileArgumentTest::initTestCase() {
     qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv(gui::kDesktopStartVariable);
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void FileArgumentTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void FileArgumentTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

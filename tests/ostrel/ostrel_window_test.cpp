@@ -19,6 +19,7 @@
 #include "tests/support/configimages.h"
 #include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,8 +144,7 @@ class OstrelWindowTest : public QObject {
     QString Path(const QString& name) const { return QDir(work->path()).filePath(name); }
 
     std::unique_ptr<QTemporaryDir> runtime;
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
     QList<QUrl> openedUrls;
 };
 
@@ -157,18 +157,15 @@ void OstrelWindowTest::initTestCase() {
     qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
     // The program started by the tests needs no display either.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void OstrelWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void OstrelWindowTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "tests/support/controllerimage.h"
 #include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,23 +199,19 @@ class TransferWindowTest : public QObject {
     void exchangeLogIsSavedFromTheHelpMenu();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void TransferWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void TransferWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void TransferWindowTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

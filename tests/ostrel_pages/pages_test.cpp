@@ -13,6 +13,7 @@
 #include "configurator/core/toucheeprom.h"
 #include "configurator/pages/pagefields.h"
 #include "configurator/pages/pages.h"
+#include "tests/support/configimages.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
@@ -211,8 +212,7 @@ class PagesTest : public QObject {
 
   private slots:
     void init() {
-        config::ClearAll(image_);
-        config::SetDefaultsAll(image_);
+        image_ = testsupport::FactoryImage();
         requests_.clockEditActive = requests_.setClockRequested = requests_.sendPinRequested = false;
         requests_.SetClockText("");
         selected_ = -1;
