@@ -131,6 +131,7 @@ TForm1::~TForm1() {
 
     // The page controls go before the pages object whose handlers they call
     // (a control losing the focus as it is destroyed still reports it).
+    destroying_ = true;
     delete pageArea_;
     pageArea_ = nullptr;
     pages_.reset();
@@ -301,6 +302,7 @@ void TForm1::BuildPageArea() {
     pages_->SetOnBuilt([this](QWidget* panel) {
         if (auto* grid = panel->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
             connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
+        WatchPageControls(panel);
     });
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
@@ -436,7 +438,7 @@ void TForm1::FormClose() {
     // The results are not looked at: the program ends in any case.
     WriteSettingsFile();
     StorePage(SelectedIndex());
-    SaveConfiguration(QString::fromLatin1(kWorkingFileName));
+    FinishRecovery(SaveConfiguration(QString::fromLatin1(kWorkingFileName)) == config::kCntOk);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

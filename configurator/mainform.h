@@ -33,6 +33,7 @@ class QTreeWidgetItem;
 
 namespace gui {
 class HistoryDialog;
+class RecoveryWriter;
 class StatusPanels;
 } // namespace gui
 
@@ -142,6 +143,17 @@ class TForm1 : public QMainWindow {
     // What the last transfer read from the controller; empty before one did.
     const config::ControllerImage& ControllerConfiguration() const { return controller_; }
 
+    // The recovery copy (mainformrecovery.cpp). Offers a copy left by a run
+    // that did not close cleanly ("Восстановить изменения...?"), then keeps
+    // the copy up to date until the window closes. path "" is the copy of
+    // the current working folder. Once, after the window was made.
+    void StartRecovery(const std::string& path = {});
+    const std::string& RecoveryPath() const { return recoveryPath_; }
+    gui::RecoveryWriter* Recovery() const { return recovery_; }
+    // Shows the page of a tree index and puts the focus on the control of a
+    // field of its record (find, checks).
+    void ShowField(int index, config::FieldId field, int record);
+
   signals:
     // The window has closed and saved; the program ends now.
     void Closed();
@@ -200,6 +212,14 @@ class TForm1 : public QMainWindow {
     // history (mainformextras.cpp).
     void BuildExtraActions(QMenu* file, QMenu* controller);
     void BuildUndoActions();
+    // Each control of a page panel stores the page when its edit is done
+    // (one step to take back per edit) and tells the recovery copy of
+    // every change on the way.
+    void WatchPageControls(QWidget* panel);
+    void StoreFromControl(const QWidget* panel);
+    // At the one close, after default.cnt: the copy is removed when the
+    // configuration was saved, and brought up to date when it was not.
+    void FinishRecovery(bool saved);
     void TransferFinished(gktlink::TransferMode mode, const TReadData& run);
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;
@@ -247,6 +267,11 @@ class TForm1 : public QMainWindow {
     friend class TFieldTools;
     TFieldTools* fieldTools_ = nullptr;
     config::ControllerImage controller_;
+    gui::RecoveryWriter* recovery_ = nullptr;
+    std::string recoveryPath_;
+    // Set while the window is destroyed: controls losing the focus then
+    // store nothing.
+    bool destroying_ = false;
     QAction* Differences1 = nullptr;
     QAction* History1 = nullptr;
     QAction* FileNew1 = nullptr;

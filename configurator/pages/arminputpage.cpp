@@ -190,6 +190,21 @@ void ArmInputPage::Store(int record) {
     }
 }
 
+QWidget* ArmInputPage::ControlOf(FieldId field, int record) const {
+    if (field == FieldId::ArmMode) {
+        for (QRadioButton* button : armModeButtons_)
+            if (button->isChecked())
+                return button;
+        return armModeButtons_[0];
+    }
+    // A key's cell becomes the table's current one.
+    if ((field == FieldId::KeyCode || field == FieldId::UserName) && record >= 0 && record < kKeyRows) {
+        stringGrid1_->setCurrentCell(record, field == FieldId::KeyCode ? kCodeColumn : kNameColumn);
+        return stringGrid1_;
+    }
+    return PageKind::ControlOf(field, record);
+}
+
 void ArmInputPage::Show(int record) {
     armModeButtons_[config::Get(context_.image.settings, FieldId::ArmMode) & 3u]->setChecked(true);
     PageKind::Show(record);

@@ -113,6 +113,13 @@ void ClockTestsPage::Store(int record) {
     }
 }
 
+QWidget* ClockTestsPage::ControlOf(FieldId field, int record) const {
+    // A point's hour and minute are its one time edit.
+    if ((field == FieldId::TestHour || field == FieldId::TestMinute) && record >= 0 && record < 4)
+        return maskEditTestTime_[record];
+    return PageKind::ControlOf(field, record);
+}
+
 void ClockTestsPage::Show(int record) {
     auto& b = context_.image.settings;
     for (int i = 0; i < 4; ++i) {

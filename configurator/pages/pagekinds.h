@@ -50,6 +50,9 @@ class PageKind : public QObject {
         (void)message;
         return false;
     }
+    // The control that shows a field of the record on display (the one to
+    // focus); nullptr when the page has none for it.
+    virtual QWidget* ControlOf(config::FieldId field, int record) const;
 
   protected:
     // Binds a control to its field and gives the control back.
@@ -95,6 +98,7 @@ class ClockTestsPage : public PageKind {
     void Show(int record) override;
     void Store(int record) override;
     bool Serve(const config::ServiceMessage& message) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
     bool Button2MouseDown();
     void Button3Click();
     void ShowControllerClock(int day, int month, int year, int hour, int minute);
@@ -124,6 +128,7 @@ class ArmInputPage : public PageKind {
     void Show(int record) override;
     void Store(int record) override;
     bool Serve(const config::ServiceMessage& message) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
     void PrepareKeyTable();
     void Label22Click();
     void SetKeyRow(int row, const QString& code, const QString& name);
@@ -178,6 +183,7 @@ class OutputPage : public PageKind {
     explicit OutputPage(PageContext& context);
     void Show(int record) override;
     void Store(int record) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
 
   private:
     void RadioButtonReleLevelClick();

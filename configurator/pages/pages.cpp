@@ -123,6 +123,25 @@ void TPages::StorePage(int index) {
         kind->Store(record);
 }
 
+QWidget* TPages::ControlFor(int index, config::FieldId field, int record) const {
+    const pages::PageKind* kind = KindFor(index);
+    return kind ? kind->ControlOf(field, record) : nullptr;
+}
+
+config::ConfigImage TPages::WithPageStored(int index) {
+    config::ConfigImage& image = context_->image;
+    pages::PageKind* kind = KindFor(index);
+    if (kind == nullptr)
+        return image;
+    // The stores only read their controls and write the image: stored
+    // directly (no scope, so nothing is announced) and put back.
+    const config::ConfigImage kept = image;
+    kind->Store(config::PageAt(index)->record);
+    config::ConfigImage stored = image;
+    image = kept;
+    return stored;
+}
+
 void TPages::ShowPage(int index) {
     if (pages::PageKind* kind = KindFor(index))
         kind->Show(config::PageAt(index)->record);

@@ -10,6 +10,7 @@
 // named after the edit (EditDelayARM, EditAlarmDelay, ...).
 
 #include "configurator/core/block.h"
+#include "configurator/core/layout.h"
 #include "configurator/core/pagetable.h"
 #include "configurator/core/servicemessage.h"
 #include "gui/userdialogs.h"
@@ -96,6 +97,13 @@ class TPages : public QObject {
     // 22 and every index outside 0 to 29 do nothing.
     void StorePage(int index);
     void ShowPage(int index);
+    // The image as storing the page of index would make it, with the image
+    // itself and the controls left as they are (what the page holds that is
+    // not stored yet, for a copy of the configuration).
+    config::ConfigImage WithPageStored(int index);
+    // The control of the page of index that shows a field of its record (to
+    // be focused); nullptr when the page has none.
+    QWidget* ControlFor(int index, config::FieldId field, int record) const;
     // Every store runs inside scope (the window's document edit, which then
     // tells what the store changed); without one a store writes the image
     // directly.

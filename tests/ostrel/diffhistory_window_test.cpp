@@ -148,7 +148,7 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
     QCOMPARE(form.ControllerConfiguration().blocks, (config::BlockSet{true, false, false, false}));
 
     QStringList names;
-    int rowsAfterTake = -1;
+    int rowsAfterTake = -1, rowsAfterUndo = -1, rowsAfterRedo = -1;
     int pageShown = -1;
     auto c = connect(&form, &ostrel::TForm1::DifferencesDialogOpened, &form,
                      [&](ostrel::TDifferencesDialog* dialog) {
@@ -164,6 +164,11 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
                              QVERIFY(dialog->TakeButton()->isEnabled());
                              dialog->TakeButton()->click();
                              rowsAfterTake = list->topLevelItemCount();
+                             // The list follows a step taken back and made again.
+                             form.Document().Undo();
+                             rowsAfterUndo = list->topLevelItemCount();
+                             form.Document().Redo();
+                             rowsAfterRedo = list->topLevelItemCount();
                          }
                          QTimer::singleShot(0, dialog, &QDialog::reject);
                      });
@@ -174,6 +179,8 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
                                  QStringLiteral("— | настройки, байт %1").arg(free)}));
     QCOMPARE(pageShown, 14 + 1);
     QCOMPARE(rowsAfterTake, 1);
+    QCOMPARE(rowsAfterUndo, 2);
+    QCOMPARE(rowsAfterRedo, 1);
     QCOMPARE(config::Get(form.Image().settings, FieldId::AverageTime, 1), 5u);
 
     // A read brings every block: the names differ no more, nothing is left.

@@ -284,9 +284,13 @@ void FieldToolsWindowTest::csvExportAndImportAllOrNothing() {
     form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
         Modemeeprom::SetPhone(i.connections, 0, "+79161234567");
     });
-    const QString phones = work->filePath(QStringLiteral("phones.csv"));
+    // In a folder of its own, which the next CSV dialog starts in (the
+    // first one starts beside the configuration file).
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("tables")));
+    const QString phones = work->filePath(QStringLiteral("tables/phones.csv"));
     form.dialogs.fileAnswers = {phones};
     form.Action("ExportPhones")->trigger();
+    QCOMPARE(form.dialogs.fileRequests.last().folder, QDir::currentPath());
     QFile file(phones);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray exported = file.readAll();
@@ -301,6 +305,7 @@ void FieldToolsWindowTest::csvExportAndImportAllOrNothing() {
     out.close();
     form.dialogs.fileAnswers = {edited};
     form.Action("ImportCsv")->trigger();
+    QCOMPARE(form.dialogs.fileRequests.last().folder, work->filePath(QStringLiteral("tables")));
     QCOMPARE(Modemeeprom::GetPhone(form.Image().connections, 2), std::string("+79990001122"));
     QVERIFY(form.dialogs.messages.isEmpty());
 
