@@ -112,10 +112,10 @@ e2e_settings() { # ostrel|vokalo port file
     { printf "$head"'\x00PORT'; printf "\\x$(printf %02x "$n")"; printf %s "$2"; } > "$3"
 }
 
-# Starts a program in a folder; sets programpid. Output in NAME.out and
-# NAME.err in the current folder.
+# Starts a program in a folder; sets programpid. Output added to NAME.out
+# and NAME.err in the current folder (a program started again adds to them).
 e2e_start_program() { # name folder program
-    (cd "$2" && exec "$3") > "$1.out" 2> "$1.err" &
+    (cd "$2" && exec "$3") >> "$1.out" 2>> "$1.err" &
     programpid=$!
     e2e_pids+=($programpid)
 }
