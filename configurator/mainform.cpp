@@ -1,11 +1,7 @@
 #include "configurator/mainform.h"
 
 #include "gui/historydialog.h"
-#include "gui/lastfolders.h"
-#include "gui/startarguments.h"
 #include "gui/undoactions.h"
-
-#include "link/serialport.h"
 
 #include "configurator/abaut.h"
 #include "configurator/comportconfig.h"
@@ -15,30 +11,15 @@
 #include "configurator/fieldtools.h"
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
-#include "gui/bringforward.h"
-#include "gui/exchangelogfile.h"
 #include "gui/picturepanel.h"
-#include "gui/portwatch.h"
-#include "gui/statuspanels.h"
-#include "gui/windowfont.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QScreen>
-#include <QShortcut>
 #include <QStackedLayout>
-#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -49,12 +30,7 @@ const QString kTitle = QStringLiteral("Программатор GSM контро
 const QString kFileFilter = QStringLiteral("Файлы конфигурации (*.cnt)");
 const QString kOpenCaption = QStringLiteral("Открытие файла конфигурации");
 const QString kSaveCaption = QStringLiteral("Сохранение конфигурации");
-// The kind of file whose folder is remembered.
-const QString kCntKind = QStringLiteral("cnt");
-
-std::string LocalPath(const QString& fileName) {
-    return gui::FileNameBytes(fileName).toStdString();
-}
+const QString kIcons = QStringLiteral(":/icons/");
 
 } // namespace
 
@@ -74,34 +50,86 @@ void InitResources() {
 }
 
 TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs),
-      ownPort_(port ? nullptr : std::make_unique<gktlink::SerialPort>()), ComPort1(port ? *port : *ownPort_) {
-    setObjectName(QStringLiteral("Form1"));
+    : gui::ProgramWindow(dialogs, port, parent) {
     InitResources();
     // A new window starts from cleared blocks (a new document's); FormCreate
     // fills them.
 
-    setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    gui::UseWindowFont(this);
-    // No menu for hiding the tool bar.
-    setContextMenuPolicy(Qt::NoContextMenu);
-
-    BuildActions();
-    BuildMenus();
-    BuildToolBar();
+    // Menus and tool bar; the history, the differences, Правка and the field
+    // tools come in after them (mainformextras.cpp).
+    gui::WindowFrame frame{
+        .title = kTitle,
+        .icon = kIcons + QStringLiteral("app.svg"),
+        .actions =
+            {{"FileNew1", QStringLiteral("Установить стандартную конфигурацию"),
+              QStringLiteral("Установить стандартную конфигурацию"), kIcons + QStringLiteral("new.svg"),
+              gui::Slot(this, &TForm1::FileNew1Execute), &FileNew1},
+             {"FileOpen1", QStringLiteral("Открыть файл конфигурации..."),
+              QStringLiteral("Открыть файл конфигурации"), kIcons + QStringLiteral("open.svg"),
+              gui::Slot(this, &TForm1::FileOpen1Execute), &FileOpen1},
+             {"FileSave1", QStringLiteral("Сохранить текущую конфигурацию в файл..."),
+              QStringLiteral("Сохранить текущую конфигурацию в файл"), kIcons + QStringLiteral("save.svg"),
+              gui::Slot(this, &TForm1::FileSave1Execute), &FileSave1},
+             {"ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
+              kIcons + QStringLiteral("comport.svg"), gui::Slot(this, &TForm1::ComPortConfigExecute),
+              &ComPortConfig},
+             {"Programm", QStringLiteral("Программировать"),
+              QStringLiteral("Загрузить конфигурацию в контроллер"), kIcons + QStringLiteral("program.svg"),
+              gui::Slot(this, &TForm1::ProgrammExecute), &Programm},
+             {"ReadConf", QStringLiteral("Считать конфигурацию"),
+              QStringLiteral("Считать конфигурацию контроллера"), kIcons + QStringLiteral("read.svg"),
+              gui::Slot(this, &TForm1::ReadConfExecute), &ReadConf},
+             {"CompareConf", QStringLiteral("Сравнить конфигурацию"),
+              QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"),
+              kIcons + QStringLiteral("compare.svg"), gui::Slot(this, &TForm1::CompareConfExecute),
+              &CompareConf},
+             {"Abaut", QStringLiteral("О программе..."), QString(), kIcons + QStringLiteral("about.svg"),
+              gui::Slot(this, &TForm1::AbautExecute), &Abaut},
+             // The blanks belong to the caption.
+             {"FileClose", QStringLiteral("Закрыть          Alt+F4"), QString(),
+              kIcons + QStringLiteral("close.svg"), [this] { close(); }, &FileClose}},
+        .menus = {{"MenuFile",
+                   QStringLiteral("Файл"),
+                   {"FileNew1", "FileOpen1", "FileSave1", "-", "FileClose"}},
+                  {"MenuSettings", QStringLiteral("Настройка"), {"ComPortConfig"}},
+                  {"MenuController", QStringLiteral("Контроллер"), {"Programm", "ReadConf", "CompareConf"}},
+                  {"MenuHelp", QStringLiteral("?"), {"Abaut"}}},
+        .tools = {
+            {"FileNew1"}, {"FileOpen1"}, {"FileSave1"}, {}, {"Programm"}, {"ReadConf"}, {"CompareConf"}}};
+    BuildFrame(std::move(frame));
+    BuildExtraActions(menuBar()->findChild<QMenu*>(QStringLiteral("MenuFile")),
+                      menuBar()->findChild<QMenu*>(QStringLiteral("MenuController")));
     BuildTree();
     BuildPageArea();
-    BuildStatusBar();
+    // Widths and alignment of the four panels; the last one takes what is
+    // left of the window's width. Panel 0 names the file in use.
+    BuildStatusPanels(
+        {{220, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}},
+        true);
+    SetStatusPanelText(1, QStringLiteral("NC"));
+    FixClientSize(kClientWidth, kClientHeight);
 
-    // The client area excludes the menu bar, as on the system the layout was
-    // drawn for.
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    SetFileFlow({.filter = kFileFilter,
+                 .openCaption = kOpenCaption,
+                 .saveCaption = kSaveCaption,
+                 .kind = QStringLiteral("cnt"),
+                 .load =
+                     [this](const QString& name) {
+                         const int result = LoadConfiguration(name);
+                         return result == config::kCntOk
+                                    ? QString()
+                                    : QString::fromUtf8(config::text::CntLoadFailure(result));
+                     },
+                 .save = [this](const QString& name) { return SaveConfiguration(name) == config::kCntOk; },
+                 .loaded = [this] { ShowPage(SelectedIndex()); },
+                 // The file holds what the user sees.
+                 .beforeSave =
+                     [this] {
+                         const int selected = SelectedIndex();
+                         StorePage(selected);
+                         ShowPage(selected);
+                     },
+                 .history = history::Kind::Configuration});
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -135,98 +163,6 @@ TForm1::~TForm1() {
     delete pageArea_;
     pageArea_ = nullptr;
     pages_.reset();
-}
-
-void TForm1::BuildActions() {
-    auto make = [this](QAction*& action, const char* name, const QString& text, const QString& hint,
-                       const char* icon, void (TForm1::*slot)()) {
-        action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        // The hint is a tool tip only: a status message would cover the
-        // status panels.
-        if (!hint.isEmpty())
-            action->setToolTip(hint);
-        if (icon != nullptr)
-            action->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
-        connect(action, &QAction::triggered, this, slot);
-    };
-    make(FileNew1, "FileNew1", QStringLiteral("Установить стандартную конфигурацию"),
-         QStringLiteral("Установить стандартную конфигурацию"), "new.svg", &TForm1::FileNew1Execute);
-    make(FileOpen1, "FileOpen1", QStringLiteral("Открыть файл конфигурации..."),
-         QStringLiteral("Открыть файл конфигурации"), "open.svg", &TForm1::FileOpen1Execute);
-    make(FileSave1, "FileSave1", QStringLiteral("Сохранить текущую конфигурацию в файл..."),
-         QStringLiteral("Сохранить текущую конфигурацию в файл"), "save.svg", &TForm1::FileSave1Execute);
-    make(ComPortConfig, "ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
-         "comport.svg", &TForm1::ComPortConfigExecute);
-    make(Programm, "Programm", QStringLiteral("Программировать"),
-         QStringLiteral("Загрузить конфигурацию в контроллер"), "program.svg", &TForm1::ProgrammExecute);
-    make(ReadConf, "ReadConf", QStringLiteral("Считать конфигурацию"),
-         QStringLiteral("Считать конфигурацию контроллера"), "read.svg", &TForm1::ReadConfExecute);
-    make(CompareConf, "CompareConf", QStringLiteral("Сравнить конфигурацию"),
-         QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"), "compare.svg",
-         &TForm1::CompareConfExecute);
-    make(Abaut, "Abaut", QStringLiteral("О программе..."), QString(), "about.svg", &TForm1::AbautExecute);
-
-    // The blanks belong to the caption; the shortcut is the window's own so
-    // that the menu does not show it a second time.
-    FileClose = new QAction(QStringLiteral("Закрыть          Alt+F4"), this);
-    FileClose->setObjectName(QStringLiteral("FileClose"));
-    FileClose->setIcon(QIcon(QStringLiteral(":/icons/close.svg")));
-    connect(FileClose, &QAction::triggered, this, &QWidget::close);
-    auto* closeShortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-    closeShortcut->setObjectName(QStringLiteral("CloseShortcut"));
-    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
-}
-
-void TForm1::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-    file->setObjectName(QStringLiteral("MenuFile"));
-    file->addAction(FileNew1);
-    file->addAction(FileOpen1);
-    file->addAction(FileSave1);
-    file->addSeparator();
-    file->addAction(FileClose);
-    QMenu* settings = bar->addMenu(QStringLiteral("Настройка"));
-    settings->setObjectName(QStringLiteral("MenuSettings"));
-    settings->addAction(ComPortConfig);
-    QMenu* controller = bar->addMenu(QStringLiteral("Контроллер"));
-    controller->setObjectName(QStringLiteral("MenuController"));
-    controller->addAction(Programm);
-    controller->addAction(ReadConf);
-    controller->addAction(CompareConf);
-    BuildExtraActions(file, controller);
-    QMenu* help = bar->addMenu(QStringLiteral("?"));
-    help->setObjectName(QStringLiteral("MenuHelp"));
-    help->addAction(Abaut);
-    gui::AddExchangeLogAction(
-        help, this, dialogs_, ComPort1, [this] { return portName_; },
-        [this] { return statusPanels_->LastShown(2).trimmed().toStdString(); });
-    for (QMenu* menu : {file, settings, controller, help})
-        menu->setToolTipsVisible(false);
-}
-
-void TForm1::BuildToolBar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setIconSize(QSize(19, 19));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolBar(Qt::TopToolBarArea, bar);
-    for (QAction* action :
-         {FileNew1, FileOpen1, FileSave1, static_cast<QAction*>(nullptr), Programm, ReadConf, CompareConf}) {
-        if (action == nullptr) {
-            bar->addSeparator();
-            continue;
-        }
-        bar->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-            button->setFixedSize(25, 25);
-            button->setAutoRaise(true);
-        }
-    }
 }
 
 void TForm1::BuildTree() {
@@ -325,38 +261,21 @@ void TForm1::BuildPageArea() {
     BringToFront(Panel10);
 }
 
-void TForm1::BuildStatusBar() {
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    // Widths and alignment of the four panels; the last one takes what is
-    // left of the window's width. Panel 0 names the file in use.
-    statusPanels_ = new gui::StatusPanels(
-        this,
-        {{220, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}});
-    statusPanels_->SetText(1, QStringLiteral("NC"));
-}
-
 // ---------------------------------------------------------------- start and end
 
 void TForm1::FormCreate() {
+    // The working files are opened by their bare names, in the current
+    // folder: no working folder is set.
     TreeView1->expandAll();
     // The value lists belong to the pages, which fill them when they are built.
     if (ReadSettingsFile() != config::kSettingsOk)
         portName_ = config::kDefaultPortName;
-    if (LoadConfiguration(QString::fromLatin1(kWorkingFileName)) != config::kCntOk)
+    if (LoadConfiguration(WorkFile(kWorkingFileName)) != config::kCntOk)
         SetDefaultsAll();
     SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
     OpenComPort();
     ShowPortState();
-    // An adapter pulled out shows "NC" and is opened again when it is back.
-    auto* watch = new gui::PortWatch(
-        ComPort1, [this] { return closed_; }, this, gui::PortWatch::kIntervalMs, &portLease_);
-    connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortState);
-}
-
-void TForm1::ShowPortState() {
-    // A port gone within seconds of opening carries the watch's hint why.
-    const auto* watch = findChild<gui::PortWatch*>();
-    statusPanels_->SetPort(1, portName_, ComPort1.Connected(), watch ? watch->Hint() : std::string());
+    StartPortWatch();
 }
 
 bool TForm1::OpenComPort() {
@@ -438,10 +357,10 @@ void TForm1::FormClose() {
     // The results are not looked at: the program ends in any case.
     WriteSettingsFile();
     StorePage(SelectedIndex());
-    FinishRecovery(SaveConfiguration(QString::fromLatin1(kWorkingFileName)) == config::kCntOk);
+    FinishRecovery(SaveConfiguration(WorkFile(kWorkingFileName)) == config::kCntOk);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+bool TForm1::ReadyToClose() {
     // During a transfer (a termination signal; the modal dialog keeps the
     // user's close box away) the run stops between two exchanges and the
     // window closes once its handler has finished.
@@ -449,22 +368,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
         closeAfterTransfer_ = true;
         transferCancel_.Cancel();
         readData_->Abandon();
-        event->ignore();
-        return;
+        return false;
     }
-    // The one close of the window saves; the program then ends. A request
-    // that arrives after it (another start, a signal) finds it closed.
-    if (!closed_) {
-        closed_ = true;
-        // The services thread goes first: it stops between two exchanges,
-        // whatever it was waiting for, and then the files are written.
-        StopServicesThread();
-        FormClose();
-        event->accept();
-        emit Closed();
-        return;
-    }
-    event->accept();
+    return true;
+}
+
+void TForm1::SaveWorkingFiles() {
+    // The services thread goes first: it stops between two exchanges,
+    // whatever it was waiting for, and then the files are written.
+    StopServicesThread();
+    FormClose();
 }
 
 void TForm1::SetDefaultsAll() {
@@ -472,11 +385,11 @@ void TForm1::SetDefaultsAll() {
 }
 
 int TForm1::ReadSettingsFile() {
-    return config::ReadSettingsFile(config::kSettingsFileName, portName_);
+    return config::ReadSettingsFile(LocalPath(WorkFile(config::kSettingsFileName)), portName_);
 }
 
 int TForm1::WriteSettingsFile() {
-    return config::WriteSettingsFile(config::kSettingsFileName, portName_);
+    return config::WriteSettingsFile(LocalPath(WorkFile(config::kSettingsFileName)), portName_);
 }
 
 int TForm1::LoadConfiguration(const QString& fileName) {
@@ -485,28 +398,6 @@ int TForm1::LoadConfiguration(const QString& fileName) {
 
 int TForm1::SaveConfiguration(const QString& fileName) {
     return config::SaveConfiguration(document_.Image(), LocalPath(fileName));
-}
-
-void TForm1::ShowAlreadyRunning() {
-    if (closed_)
-        return;
-    gui::BringForward(this);
-    // One box at a time, however many starts ask: a later request only
-    // brings it forward, so memory and the time to close never grow.
-    if (alreadyRunningBox_ != nullptr) {
-        gui::BringForward(alreadyRunningBox_);
-        return;
-    }
-    // Over a dialog the user has open, else it could not be answered.
-    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
-    auto* box = new QMessageBox(QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
-                                QMessageBox::Ok, owner);
-    box->setObjectName(QStringLiteral("AlreadyRunningBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    alreadyRunningBox_ = box;
-    // Not a nested loop: the request came through the event loop and other
-    // requests may follow.
-    box->open();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -582,25 +473,6 @@ void TForm1::TreeView1Change() {
     pages_->UpdateBarrierLabels();
 }
 
-// ---------------------------------------------------------------- status bar
-
-QString TForm1::StatusPanelText(int panel) const {
-    return statusPanels_->Text(panel);
-}
-
-void TForm1::SetStatusPanelText(int panel, const QString& text) {
-    statusPanels_->SetText(panel, text);
-}
-
-// ---------------------------------------------------------------- dialogs
-
-QString TForm1::FileFolder() const {
-    // A configuration from the history has no file of its own: the dialogs
-    // start where the user opened or saved a file last.
-    const QString panel = StatusPanelText(0);
-    return gui::IsHistoryOrigin(panel) ? gui::LastFolder(kCntKind) : QFileInfo(panel).absolutePath();
-}
-
 // ---------------------------------------------------------------- actions
 
 void TForm1::FileNew1Execute() {
@@ -609,56 +481,6 @@ void TForm1::FileNew1Execute() {
     SetDefaultsAll();
     ShowPage(SelectedIndex());
     SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
-}
-
-void TForm1::FileOpen1Execute() {
-    const QString name = dialogs_.OpenFileName(this, kOpenCaption, FileFolder(), kFileFilter);
-    if (name.isEmpty())
-        return;
-    gui::RememberFolder(kCntKind, name);
-    OpenConfigurationFile(name);
-}
-
-void TForm1::OpenFileFromArgument(const QString& fileName) {
-    if (closed_)
-        return;
-    gui::BringForward(this);
-    OpenConfigurationFile(fileName);
-}
-
-void TForm1::OpenConfigurationFile(const QString& name, const QString& shown) {
-    // The image is replaced only by a whole, valid file.
-    if (const int result = LoadConfiguration(name); result != config::kCntOk) {
-        dialogs_.Warning(this, kOpenCaption, QString::fromUtf8(config::text::CntLoadFailure(result)));
-        return;
-    }
-    ShowPage(SelectedIndex());
-    SetStatusPanelText(0, shown.isEmpty() ? name : shown);
-}
-
-void TForm1::FileSave1Execute() {
-    const QString proposed = gui::IsHistoryOrigin(StatusPanelText(0)) ? QString() : StatusPanelText(0);
-    // The file holds what the user sees.
-    const int selected = SelectedIndex();
-    StorePage(selected);
-    ShowPage(selected);
-    const QString name = dialogs_.SaveFileName(this, kSaveCaption, FileFolder(), proposed, kFileFilter);
-    if (name.isEmpty())
-        return;
-    if (gui::InHistoryFolder(name)) {
-        dialogs_.Warning(this, kSaveCaption, gui::HistorySaveRefusedText());
-        return;
-    }
-    if (QFileInfo::exists(name) && dialogs_.Message(this, QMessageBox::Warning, kSaveCaption,
-                                                    QStringLiteral("Файл уже существует, заменить?"),
-                                                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (SaveConfiguration(name) != config::kCntOk) {
-        dialogs_.Warning(this, kSaveCaption, QStringLiteral("Невозможно сохранить файл"));
-        return;
-    }
-    gui::RememberFolder(kCntKind, name);
-    SetStatusPanelText(0, name);
 }
 
 void TForm1::AbautExecute() {

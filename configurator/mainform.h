@@ -10,14 +10,11 @@
 #include "configurator/core/pagetable.h"
 #include "configurator/mainpanelcontrol.h"
 #include "configurator/pages/pages.h"
+#include "gui/programwindow.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
 #include "link/portlease.h"
 #include "link/transfer.h"
-
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -32,9 +29,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace gui {
-class HistoryDialog;
 class RecoveryWriter;
-class StatusPanels;
 } // namespace gui
 
 namespace ostrel {
@@ -48,7 +43,7 @@ class TReadData;
 // where nothing else would pull them in). Safe to call more than once.
 void InitResources();
 
-class TForm1 : public QMainWindow {
+class TForm1 : public gui::ProgramWindow {
     Q_OBJECT
   public:
     // Every file name, question and message goes through dialogs. port is the
@@ -84,16 +79,6 @@ class TForm1 : public QMainWindow {
     // The panel that lies in front of the page area.
     QWidget* FrontPanel() const;
 
-    QString StatusPanelText(int panel) const;
-    void SetStatusPanelText(int panel, const QString& text);
-
-    const std::string& PortName() const { return portName_; }
-    gktlink::Port& Port() { return ComPort1; }
-    // The right to use the port: the services thread, a transfer, the COM
-    // port dialog and the port watch each take it in turn.
-    gktlink::PortLease& Lease() { return portLease_; }
-    // The port panel: the port's name while it is open, "NC" otherwise.
-    void ShowPortState();
     // True while a transfer runs (from its action until the action is
     // enabled again).
     bool TransferRunning() const { return readData_ != nullptr; }
@@ -108,17 +93,6 @@ class TForm1 : public QMainWindow {
     void StorePage(int index);
     void ShowPage(int index);
 
-    // Another start of the program asked this instance to tell the user.
-    // A window that has closed stays closed: the request is then ignored.
-    void ShowAlreadyRunning();
-    // Opens a configuration file named at start or handed over by another
-    // start, as FileOpen1 opens the file chosen in its dialog (same checks and
-    // messages), and brings the window forward. Ignored once the window has
-    // closed.
-    void OpenFileFromArgument(const QString& fileName);
-    // True once the window has closed (and saved); it never comes back.
-    bool HasClosed() const { return closed_; }
-
     // Flags of the device link, shared with the worker threads.
     std::atomic<bool> transferHoldElapsed{false};
     // The tree selection, mirrored for the services thread.
@@ -126,16 +100,13 @@ class TForm1 : public QMainWindow {
 
   public slots:
     void FileNew1Execute();
-    void FileOpen1Execute();
-    void FileSave1Execute();
     void AbautExecute();
     void ComPortConfigExecute();
     void ProgrammExecute();
     void ReadConfExecute();
     void CompareConfExecute();
-    // The differences with the controller and the history (mainformextras.cpp).
+    // The differences with the controller (mainformextras.cpp).
     void DifferencesExecute();
-    void HistoryExecute();
 
   public:
     // Checks, report, CSV and the copy before programming (fieldtools.h).
@@ -155,14 +126,11 @@ class TForm1 : public QMainWindow {
     void ShowField(int index, config::FieldId field, int record);
 
   signals:
-    // The window has closed and saved; the program ends now.
-    void Closed();
     // A transfer's progress dialog is about to be shown (before its first
     // status text).
     void TransferDialogOpened(ostrel::TFormReadWriteAtion* dialog);
-    // The differences or history dialog is about to be shown.
+    // The differences dialog is about to be shown.
     void DifferencesDialogOpened(ostrel::TDifferencesDialog* dialog);
-    void HistoryDialogOpened(gui::HistoryDialog* dialog);
 
   protected:
     // Opens ComPort1 with portName_; true when it is open afterwards. An
@@ -179,7 +147,10 @@ class TForm1 : public QMainWindow {
     void PauseServices();
     void ResumeServices();
 
-    void closeEvent(QCloseEvent* event) override;
+    // Closing during a transfer waits for its end; the one close stops the
+    // services thread and writes the working files.
+    bool ReadyToClose() override;
+    void SaveWorkingFiles() override;
 
   private slots:
     // What the services thread shows, queued to the window's thread: the
@@ -196,12 +167,8 @@ class TForm1 : public QMainWindow {
     void StartTransferHold();
 
   private:
-    void BuildActions();
-    void BuildMenus();
-    void BuildToolBar();
     void BuildTree();
     void BuildPageArea();
-    void BuildStatusBar();
     void FormCreate();
     void FormClose();
     void SetDefaultsAll();
@@ -224,28 +191,12 @@ class TForm1 : public QMainWindow {
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;
 
-    // Loads a chosen configuration file and shows it, or tells why not.
-    // shown: what the first panel shows instead of the name (a copy from the
-    // history has no file name of its own).
-    void OpenConfigurationFile(const QString& fileName, const QString& shown = QString());
-    // Where the open and save dialogs start: the folder of the file in use.
-    QString FileFolder() const;
-
-    gui::UserDialogs& dialogs_;
-    std::unique_ptr<gktlink::Port> ownPort_;
-    gktlink::Port& ComPort1;
-    // Before the services thread, which holds a reference to it.
-    gktlink::PortLease portLease_;
     config::Document document_;
     PageRequests requests_;
     KeyTableMirror keyMirror_;
     std::unique_ptr<TPages> pages_;
     std::unique_ptr<TMainPanelControl> MainPanelControl;
-    std::string portName_ = "COM2";
     int shownPage_ = -1;
-    bool closed_ = false;
-    // "Программа уже запущена" while it is shown.
-    QPointer<QMessageBox> alreadyRunningBox_;
 
     // The transfer that runs, if any; stopped between two exchanges when the
     // window is asked to close meanwhile, which closes it after the run.
@@ -260,7 +211,6 @@ class TForm1 : public QMainWindow {
     QWidget* Panel7 = nullptr;  // its sensor terminals
     QWidget* Panel8 = nullptr;  // its relay terminals
     std::vector<QTreeWidgetItem*> nodes_;
-    gui::StatusPanels* statusPanels_ = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 

@@ -5,7 +5,7 @@
 // Start-up reads "vkl.cfg" and "default.vce" from the working folder;
 // closing, by any means, writes both back.
 
-#include "gui/statuspanels.h"
+#include "gui/programwindow.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
 #include "link/portlease.h"
@@ -13,8 +13,6 @@
 #include "voice/core/voicebank.h"
 #include "voice/core/voicedocument.h"
 #include "voice/core/voicetransfer.h"
-
-#include <QMainWindow>
 
 #include <functional>
 
@@ -34,10 +32,6 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
-namespace gui {
-class HistoryDialog;
-}
-
 namespace vokalo {
 
 class PhrasePlayer;
@@ -50,7 +44,7 @@ inline const QString kTitle = QStringLiteral("Программатор голо�
 // settings.
 QString Seconds(uint32_t samples);
 
-class TForm1 : public QMainWindow {
+class TForm1 : public gui::ProgramWindow {
     Q_OBJECT
   public:
     // Client area below the menu bar.
@@ -67,12 +61,6 @@ class TForm1 : public QMainWindow {
     // The working set of phrases; every change goes through the document.
     const voice::VoiceBank& Working() const { return document_.Bank(); }
     voice::VoiceDocument& Document() { return document_; }
-    const std::string& PortName() const { return portName_; }
-    // The right to use the port: a transfer, the COM port dialog and the
-    // port watch each take it in turn.
-    gktlink::PortLease& Lease() { return portLease_; }
-    QString StatusPanelText(int panel) const;
-    void SetStatusPanelText(int panel, const QString& text);
     int SelectedEvent() const;
     void SelectEvent(int event);
 
@@ -84,12 +72,6 @@ class TForm1 : public QMainWindow {
     int WriteSettingsFile();
 
     void UpdateMemoryInfo();
-    // Another start of the program asked this copy to tell the user.
-    void ShowAlreadyRunning();
-    // A voice file named at start or handed over by another start: opened
-    // as the Open action opens the file chosen in its dialog, with the same
-    // messages. Nothing happens once the window has closed.
-    void OpenFileFromArgument(const QString& path);
 
     // The progress dialog of the running transfer, null otherwise.
     TFormReadWriteAtion* FormReadWriteAtion = nullptr;
@@ -100,10 +82,6 @@ class TForm1 : public QMainWindow {
     PhrasePlayer& Player() { return *player_; }
 
   signals:
-    // The window has closed and written its working files.
-    void Closed();
-    // The history dialog is about to be shown.
-    void HistoryDialogOpened(gui::HistoryDialog* dialog);
     // The phrase editor is about to be shown.
     void PhraseEditorOpened(QDialog* editor);
     // The record dialog is about to be shown.
@@ -114,8 +92,6 @@ class TForm1 : public QMainWindow {
     void BitBtn1Click();
     void BitBtn2Click();
     void FileNew1Execute();
-    void FileOpen1Execute();
-    void FileSave1Execute();
     void N7Click();
     void AbautExecute();
     void ComPortConfigExecute();
@@ -125,11 +101,12 @@ class TForm1 : public QMainWindow {
     void PlayPhraseExecute();
     void SavePhraseExecute();
     void ImportConvertedExecute();
-    // The history of the transfers (mainformhistory.cpp).
-    void HistoryExecute();
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Closing during a run stops it first; the one close writes the
+    // working files.
+    bool ReadyToClose() override;
+    void SaveWorkingFiles() override;
 
   private slots:
     void Timer1Timer();
@@ -137,36 +114,25 @@ class TForm1 : public QMainWindow {
   private:
     friend class TFormCOMPortSetup;
 
-    void BuildActions();
-    void BuildMenus();
-    void BuildToolBar();
     void BuildClientArea();
-    void BuildStatusBar();
     void FormCreate();
     void FormClose();
     // Opens ComPort1 under portName_; the port's error goes to the user when
     // tell is set. True when the port is open afterwards.
     bool OpenComPort(bool tell);
-    // The port panel: the port's name when it is open, "NC" otherwise.
-    void ShowPortPanel();
+    void ShowPortPanel() { ShowPortState(); }
     void RunTransfer(gktlink::TransferMode mode, QAction* action);
-    // The history: its menu item, and after a successful run a copy of what
-    // was written or read (mainformhistory.cpp).
-    QAction* HistoryAction();
+    // The history: after a successful run a copy of what was written or
+    // read (mainformhistory.cpp).
     void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
                        const std::vector<uint8_t>& received);
     // What a transfer thread that has ended hands back, applied here.
     void TransferEnded(TReadData& thread);
-    // The open action's load of a chosen file.
-    // shown: what the first panel shows instead of the path (a copy from the
-    // history has no file name of its own).
-    void OpenVoiceFile(const QString& path, const QString& shown = QString());
     // On the transfer thread, after the final message: the hold, then the
     // dialog closes and the window repaints.
     void EndTransferRun(TFormReadWriteAtion* dialog);
     // Closing during a run: stop it between two chunks and wait for it.
     void StopTransfer();
-    QString WorkFile(const char* name) const;
     // The phrase menu and the listen button (phrasetools.cpp).
     QPushButton* MakePlayButton(QWidget* parent);
     void BuildPhraseTools();
@@ -182,15 +148,7 @@ class TForm1 : public QMainWindow {
     // progress dialog; Cancelled when the user or the window's close stopped it.
     voice::ConvertedPhrase ConvertWithProgress(const std::string& path, const QString& caption);
 
-    gui::UserDialogs& dialogs_;
-    gktlink::Port& ComPort1;
-    gktlink::PortLease portLease_;
     voice::VoiceDocument document_;
-    std::string WorkDir;
-    std::string portName_ = "COM2";
-    bool closed_ = false;
-    // "Программа уже запущена" is being shown.
-    bool alreadyRunningShown_ = false;
     gktlink::OpenError lastOpenError_ = gktlink::OpenError::None;
 
     // The running transfer, for closing during a run.
@@ -206,7 +164,6 @@ class TForm1 : public QMainWindow {
     QLineEdit* EditFragmentTime = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label3 = nullptr;
-    gui::StatusPanels* statusPanels_ = nullptr;
     QTimer* Timer1 = nullptr;
 
     QAction* FileNew1 = nullptr;
