@@ -7,6 +7,7 @@
 #include "configurator/comportconfig.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/settingsfile.h"
+#include "configurator/core/texts.h"
 #include "configurator/fieldtools.h"
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
@@ -113,8 +114,14 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
                  .openCaption = kOpenCaption,
                  .saveCaption = kSaveCaption,
                  .kind = QStringLiteral("cnt"),
-                 .load = [this](const QString& name) { return LoadConfiguration(name); },
-                 .save = [this](const QString& name) { return SaveConfiguration(name); },
+                 .load =
+                     [this](const QString& name) {
+                         const int result = LoadConfiguration(name);
+                         return result == config::kCntOk
+                                    ? QString()
+                                    : QString::fromUtf8(config::text::CntLoadFailure(result));
+                     },
+                 .save = [this](const QString& name) { return SaveConfiguration(name) == config::kCntOk; },
                  .loaded = [this] { ShowPage(SelectedIndex()); },
                  // The file holds what the user sees.
                  .beforeSave =
@@ -256,9 +263,9 @@ void TForm1::FormCreate() {
     // folder: no working folder is set.
     TreeView1->expandAll();
     // The value lists belong to the pages, which fill them when they are built.
-    if (ReadSettingsFile() != 0)
+    if (ReadSettingsFile() != config::kSettingsOk)
         portName_ = config::kDefaultPortName;
-    if (LoadConfiguration(WorkFile(kWorkingFileName)) != 0)
+    if (LoadConfiguration(WorkFile(kWorkingFileName)) != config::kCntOk)
         SetDefaultsAll();
     SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
     OpenComPort();
@@ -277,14 +284,7 @@ void TForm1::StartServicesThread() {
     MainPanelControl = std::make_unique<TMainPanelControl>(
         ServicesInputs{ComPort1, selectedIndexMirror, portLease_, requests_, keyMirror_});
     TMainPanelControl* t = MainPanelControl.get();
-    constexpr auto queued = Qt::QueuedConnection;
-    connect(t, &TMainPanelControl::StatePanel, this, &TForm1::ServicesStatePanel, queued);
-    connect(t, &TMainPanelControl::FirmwarePanel, this, &TForm1::ServicesFirmwarePanel, queued);
-    connect(t, &TMainPanelControl::ComputerClock, this, &TForm1::ServicesComputerClock, queued);
-    connect(t, &TMainPanelControl::ControllerClock, this, &TForm1::ServicesControllerClock, queued);
-    connect(t, &TMainPanelControl::InputValue, this, &TForm1::ServicesInputValue, queued);
-    connect(t, &TMainPanelControl::KeyRow, this, &TForm1::ServicesKeyRow, queued);
-    connect(t, &TMainPanelControl::DuplicateKey, this, &TForm1::ServicesDuplicateKey, queued);
+    connect(t, &TMainPanelControl::Message, this, &TForm1::ShowServiceMessage, Qt::QueuedConnection);
     MirrorKeyTable();
     t->start(QThread::NormalPriority);
 }
@@ -302,43 +302,22 @@ void TForm1::ResumeServices() {
     portLease_.Release();
 }
 
-void TForm1::ServicesStatePanel(const QString& text) {
-    SetStatusPanelText(3, text);
-}
-
-void TForm1::ServicesFirmwarePanel(const QString& text) {
-    SetStatusPanelText(2, text);
-}
-
-void TForm1::ServicesComputerClock(const QDateTime& now) {
-    pages_->ShowComputerClock(now);
-}
-
-void TForm1::ServicesControllerClock(int day, int month, int year, int hour, int minute) {
-    pages_->ShowControllerClock(day, month, year, hour, minute);
-}
-
-void TForm1::ServicesInputValue(int page, int value) {
-    // A value read for an input page the user has just left does not belong
-    // on the page shown now (the input pages share their controls).
-    if (page == SelectedIndex())
-        pages_->SetCurrentValue(value);
-}
-
-void TForm1::ServicesKeyRow(int row, const QString& code, const QString& name) {
-    // Once page 12 has been left its rows were stored; the key is offered
-    // again the next time it is presented.
-    if (config::ServiceOf(SelectedIndex()) == config::PageService::Keys)
-        pages_->SetKeyRow(row, code, name);
-    else
+void TForm1::ShowServiceMessage(const config::ServiceMessage& message) {
+    if (const auto* state = std::get_if<config::StatePanelShown>(&message)) {
+        SetStatusPanelText(3, QString::fromStdString(state->text));
+    } else if (const auto* firmware = std::get_if<config::FirmwarePanelShown>(&message)) {
+        SetStatusPanelText(2, QString::fromStdString(firmware->text));
+    } else if (const auto* duplicate = std::get_if<config::DuplicateKeyShown>(&message)) {
+        if (!closed_)
+            dialogs_.Warning(this, QString::fromStdString(duplicate->caption),
+                             QString::fromStdString(duplicate->text));
+        if (MainPanelControl != nullptr)
+            MainPanelControl->DuplicateKeyClosed();
+    } else if (!pages_->Deliver(message) && std::holds_alternative<config::KeyRowShown>(message)) {
+        // Page 12 was left and its rows stored: the key is offered again the
+        // next time it is presented.
         MirrorKeyTable();
-}
-
-void TForm1::ServicesDuplicateKey(const QString& text, const QString& caption) {
-    if (!closed_)
-        dialogs_.Warning(this, caption, text);
-    if (MainPanelControl != nullptr)
-        MainPanelControl->DuplicateKeyClosed();
+    }
 }
 
 void TForm1::MirrorKeyTable() {

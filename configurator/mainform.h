@@ -158,14 +158,10 @@ class TForm1 : public gui::ProgramWindow {
     void SaveWorkingFiles() override;
 
   private slots:
-    // Updates of the services thread, queued to the window's thread.
-    void ServicesStatePanel(const QString& text);
-    void ServicesFirmwarePanel(const QString& text);
-    void ServicesComputerClock(const QDateTime& now);
-    void ServicesControllerClock(int day, int month, int year, int hour, int minute);
-    void ServicesInputValue(int page, int value);
-    void ServicesKeyRow(int row, const QString& code, const QString& name);
-    void ServicesDuplicateKey(const QString& text, const QString& caption);
+    // What the services thread shows, queued to the window's thread: the
+    // status panels and the duplicate-key warning here, the rest to the page
+    // kind registered for its service.
+    void ShowServiceMessage(const config::ServiceMessage& message);
     // The key table changed: the thread's copy of its key codes follows.
     void MirrorKeyTable();
 

@@ -25,8 +25,6 @@
 namespace gui {
 namespace {
 
-const QString kUnknownFormat = QStringLiteral("Неизвестный формат файла");
-const QString kCannotOpen = QStringLiteral("Невозможно открыть файл");
 const QString kCannotSave = QStringLiteral("Невозможно сохранить файл");
 const QString kReplaceQuestion = QStringLiteral("Файл уже существует, заменить?");
 
@@ -267,19 +265,13 @@ void ProgramWindow::FileOpen1Execute() {
 
 void ProgramWindow::OpenFile(const QString& path, const QString& shown) {
     const QString name = files_.absolutePaths ? QFileInfo(path).absoluteFilePath() : path;
-    switch (files_.load(name)) {
-    case 0:
-        if (files_.loaded)
-            files_.loaded();
-        SetStatusPanelText(0, shown.isEmpty() ? name : shown);
-        break;
-    case 2:
-        dialogs_.Warning(this, files_.openCaption, kUnknownFormat);
-        break;
-    default:
-        dialogs_.Warning(this, files_.openCaption, kCannotOpen);
-        break;
+    if (const QString failure = files_.load(name); !failure.isEmpty()) {
+        dialogs_.Warning(this, files_.openCaption, failure);
+        return;
     }
+    if (files_.loaded)
+        files_.loaded();
+    SetStatusPanelText(0, shown.isEmpty() ? name : shown);
 }
 
 void ProgramWindow::FileSave1Execute() {
@@ -305,7 +297,7 @@ void ProgramWindow::FileSave1Execute() {
     if (QFileInfo::exists(path) && dialogs_.Message(this, QMessageBox::Warning, caption, kReplaceQuestion,
                                                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (files_.save(path) != 0) {
+    if (!files_.save(path)) {
         dialogs_.Warning(this, caption, kCannotSave);
         return;
     }

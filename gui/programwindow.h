@@ -72,10 +72,11 @@ struct FileFlow {
     QString openCaption;
     QString saveCaption;
     QString kind; // the kind of file whose folder is remembered
-    // 0 success, 2 not a file of this kind (check byte), else cannot read.
-    std::function<int(const QString& path)> load;
-    // 0 success.
-    std::function<int(const QString& path)> save;
+    // Loads the file: empty when it was loaded, else the program's message
+    // for why not (its one mapping of a load result to a text).
+    std::function<QString(const QString& path)> load;
+    // Saves the file: true when it was saved.
+    std::function<bool(const QString& path)> save;
     // After a successful load: the window shows what it loaded.
     std::function<void()> loaded = {};
     // Before the save dialog: the window puts what the user sees into the file's data.

@@ -137,8 +137,14 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
                  .openCaption = Text(voice::text::kVoiceOpenCaption),
                  .saveCaption = Text(voice::text::kVoiceSaveCaption),
                  .kind = QStringLiteral("vce"),
-                 .load = [this](const QString& path) { return LoadVoiceFile(path); },
-                 .save = [this](const QString& path) { return SaveVoiceFile(path); },
+                 .load =
+                     [this](const QString& path) {
+                         const int result = LoadVoiceFile(path);
+                         return result == voice::kVoiceOk
+                                    ? QString()
+                                    : QString::fromUtf8(voice::text::VoiceLoadFailure(result));
+                     },
+                 .save = [this](const QString& path) { return SaveVoiceFile(path) == voice::kVoiceOk; },
                  .beforeSave = [this] { document_.BuildImage(); },
                  .absolutePaths = true,
                  .defaultSuffix = QStringLiteral("vce"),
@@ -283,10 +289,10 @@ int TForm1::WriteSettingsFile() {
 void TForm1::FormCreate() {
     // The working files stay in the folder the program started in.
     SetWorkDir(voice::WorkDir());
-    if (ReadSettingsFile() != 0)
+    if (ReadSettingsFile() != voice::kSettingsOk)
         portName_ = voice::kDefaultPortName;
     // A missing or damaged working file gives an empty set, silently.
-    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) != 0)
+    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) != voice::kVoiceOk)
         document_.Clear();
     SetStatusPanelText(0, QString::fromLatin1(voice::kWorkingVoiceFile));
     SetStatusPanelText(1, QStringLiteral("NC"));

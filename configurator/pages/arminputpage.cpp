@@ -297,6 +297,16 @@ QString ArmInputPage::UserNameCell(int row) const {
     return row >= 1 && row <= kKeyRows ? stringGrid1_->item(row - 1, kNameColumn)->text() : QString();
 }
 
+bool ArmInputPage::Serve(const config::ServiceMessage& message) {
+    const auto* key = std::get_if<config::KeyRowShown>(&message);
+    // Once the key page has been left its rows were stored: the row is not
+    // written into a table the image no longer follows.
+    if (key == nullptr || config::ServiceOf(context_.selectedIndex()) != config::PageService::Keys)
+        return false;
+    SetKeyRow(key->row, QString::fromStdString(key->code), QString::fromStdString(key->name));
+    return true;
+}
+
 void ArmInputPage::SetKeyRow(int row, const QString& code, const QString& name) {
     if (row < 1 || row > kKeyRows)
         return;

@@ -171,6 +171,21 @@ void ClockTestsPage::Button3Click() {
     context_.requests.setClockRequested = true;
 }
 
+bool ClockTestsPage::Serve(const config::ServiceMessage& message) {
+    if (const auto* clock = std::get_if<config::ControllerClockShown>(&message)) {
+        const gktlink::ClockFields& c = clock->clock;
+        ShowControllerClock(c.day, c.month, c.year, c.hour, c.minute);
+        return true;
+    }
+    if (const auto* computer = std::get_if<config::ComputerClockShown>(&message)) {
+        const std::tm& now = computer->now;
+        ShowComputerClock(QDateTime(QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday),
+                                    QTime(now.tm_hour, now.tm_min, now.tm_sec)));
+        return true;
+    }
+    return false;
+}
+
 void ClockTestsPage::ShowControllerClock(int day, int month, int year, int hour, int minute) {
     const QChar sep = ClockSeparator(maskEditContrCurTime_);
     maskEditContrCurTime_->setText(TwoDigits(day) + sep + TwoDigits(month) + sep + TwoDigits(year) +

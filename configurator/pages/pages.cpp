@@ -186,20 +186,15 @@ void TPages::ButtonVoltPercClick() {
 void TPages::Label22Click() {
     ArmInput()->Label22Click();
 }
-void TPages::SetCurrentValue(int value) {
-    Input()->SetCurrentValue(value);
-}
-void TPages::ShowControllerClock(int day, int month, int year, int hour, int minute) {
-    Clock()->ShowControllerClock(day, month, year, hour, minute);
-}
-void TPages::ShowComputerClock(const QDateTime& now) {
-    Clock()->ShowComputerClock(now);
+bool TPages::Deliver(const config::ServiceMessage& message) {
+    const PagePanel* panel = config::PanelServing(config::MessageService(message));
+    if (panel == nullptr)
+        return false;
+    const std::unique_ptr<pages::PageKind>& kind = kinds_[size_t(*panel)];
+    return kind && kind->Serve(message);
 }
 TPages::KeyRegistration TPages::RegisterKey(const QString& keyText) {
     return ArmInput()->RegisterKey(keyText);
-}
-void TPages::SetKeyRow(int row, const QString& code, const QString& name) {
-    ArmInput()->SetKeyRow(row, code, name);
 }
 // A key table never built has empty cells, as one never shown.
 QString TPages::KeyCodeCell(int row) const {

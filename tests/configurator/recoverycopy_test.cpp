@@ -7,6 +7,7 @@
 
 #include "configurator/core/cntfile.h"
 #include "configurator/core/layout.h"
+#include "tests/support/configimages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ namespace {
 using config::ConfigImage;
 using config::RecoveryFound;
 
-ConfigImage Factory() {
-    ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
+using testsupport::FactoryImage;
 
 class RecoveryCopyTest : public testing::Test {
   protected:
@@ -91,7 +87,7 @@ TEST_F(RecoveryCopyTest, OneCopyPerWorkingFolderUnderTheStateHome) {
 
 TEST_F(RecoveryCopyTest, WrittenWholeAndOfferedOnlyWhenItDiffers) {
     const std::string path = config::RecoveryCopyPath("/work/site");
-    const ConfigImage working = Factory();
+    const ConfigImage working = FactoryImage();
     ConfigImage edited = working;
     edited.connections[3] ^= 0x11;
 
@@ -121,7 +117,7 @@ TEST_F(RecoveryCopyTest, WrittenWholeAndOfferedOnlyWhenItDiffers) {
 
 TEST_F(RecoveryCopyTest, DamagedCopiesAreRemovedWithoutAQuestion) {
     const std::string path = config::RecoveryCopyPath("/work/damaged");
-    const ConfigImage working = Factory();
+    const ConfigImage working = FactoryImage();
     ConfigImage edited = working;
     edited.settings[10] ^= 0x01;
     const std::string whole = config::CntFileBytes(edited);
@@ -162,7 +158,7 @@ TEST_F(RecoveryCopyTest, AFolderThatCannotBeWrittenFailsAndKeepsThePreviousCopy)
     // there as it was.
     ::setenv("XDG_STATE_HOME", (root_ + "/state2").c_str(), 1);
     const std::string path = config::RecoveryCopyPath("/w");
-    const std::string before = config::CntFileBytes(Factory());
+    const std::string before = config::CntFileBytes(FactoryImage());
     ASSERT_TRUE(config::WriteRecoveryCopy(path, before));
     const std::string folder = path.substr(0, path.rfind('/'));
     ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
@@ -171,7 +167,7 @@ TEST_F(RecoveryCopyTest, AFolderThatCannotBeWrittenFailsAndKeepsThePreviousCopy)
     }
     ::chmod(folder.c_str(), 0700);
     ConfigImage offered;
-    ConfigImage other = Factory();
+    ConfigImage other = FactoryImage();
     other.names[0] ^= 1;
     EXPECT_EQ(config::FindRecoveryCopy(path, other, offered), RecoveryFound::Differs);
     EXPECT_EQ(config::CntFileBytes(offered), before);

@@ -65,22 +65,23 @@ class SmallWindow : public gui::ProgramWindow {
     void SaveWorkingFiles() override { ++saves; }
 
   private:
-    int Load(const QString& path) {
+    // The program's own messages for a file it cannot load.
+    QString Load(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return 1;
+            return QStringLiteral("Невозможно открыть файл");
         const QByteArray bytes = file.readAll();
         if (!bytes.startsWith("TST"))
-            return 2;
+            return QStringLiteral("Неизвестный формат файла");
         data = QString::fromUtf8(bytes.mid(3));
-        return 0;
+        return QString();
     }
-    int Save(const QString& path) {
+    bool Save(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            return 1;
+            return false;
         file.write("TST" + data.toUtf8());
-        return 0;
+        return true;
     }
 };
 

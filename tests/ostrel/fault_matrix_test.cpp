@@ -11,8 +11,10 @@
 #include "gui/portwatch.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/controllerimage.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/replyfaults.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,27 +47,11 @@ class PacedPort : public gktsim::SimulatedPort {
     }
 };
 
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    PacedPort port{controller};
-};
-
 // The window; the services thread runs only when asked for.
-class FaultForm : public Holder, public ostrel::TForm1 {
+class FaultForm : public testsupport::OstrelForm<testsupport::OstrelRig<PacedPort>> {
   public:
-    explicit FaultForm(bool services) : TForm1(dialogs, &port), services_(services) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
+    explicit FaultForm(bool services) : OstrelForm(gktlink::OpenError::None, services) {}
     gui::PortWatch* Watch() { return findChild<gui::PortWatch*>(); }
-
-  protected:
-    void StartServicesThread() override {
-        if (services_)
-            TForm1::StartServicesThread();
-    }
-
-  private:
-    bool services_;
 };
 
 // Runs a controller action to its end and returns its last status text. The
@@ -116,19 +102,15 @@ class OstrelFaultMatrixTest : public QObject {
     void unpluggedAdapterShowsNcAndComesBack();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void OstrelFaultMatrixTest::init() {
-    startDir = QDir::currentPath();
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void OstrelFaultMatrixTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

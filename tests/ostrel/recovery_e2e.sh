@@ -12,6 +12,7 @@ ostrel=$1
 gkt=$2
 sim=$3
 work=$4
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
 rm -rf "$work" && mkdir -p "$work/app" "$work/rt" "$work/shots" && cd "$work" || exit 1
 chmod 700 rt
 export XDG_RUNTIME_DIR=$work/rt XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
@@ -19,48 +20,18 @@ fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 die() { echo "FAIL: $1"; exit 1; }
 
-xvfb= simpid= opid=
-stop_pid() { # pid
-    [ -n "$1" ] || return 0
-    kill -TERM "$1" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
-cleanup() { stop_pid "$opid"; stop_pid "$simpid"; stop_pid "$xvfb"; }
-trap cleanup EXIT
-
-for tool in Xvfb xdotool import python3; do
-    command -v $tool > /dev/null || die "$tool is missing (scripts/setup installs it)"
-done
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display.txt 2> xvfb.err &
-xvfb=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || die "Xvfb did not start: $(cat xvfb.err)"
-export DISPLAY=:$(head -1 display.txt)
-export QT_QPA_PLATFORM=xcb
-
-"$sim" --log sim.log > sim.out 2> sim.err &
-simpid=$!
-for _ in $(seq 100); do [ -s sim.out ] && break; sleep 0.05; done
-[ -s sim.out ] || die "the simulator did not start: $(cat sim.err)"
-simport=$(head -1 sim.out)
-python3 - "$simport" app/DORIzuv.cfg << 'PY'
-import sys
-name = sys.argv[1].encode()
-data = b"[DORIzuvCfg]" + bytes([2]) + bytes([0x85, 0x42, 0xB8, 0x20]) + b"\0PORT" + bytes([len(name)]) + name
-open(sys.argv[2], "wb").write(data)
-PY
+e2e_require Xvfb xdotool import python3
+e2e_start_xvfb
+e2e_start_sim "$sim" --log sim.log
+e2e_settings ostrel "$simport" app/DORIzuv.cfg
 "$gkt" cnt new app/default.cnt > /dev/null || die "gkt cnt new"
 
 TITLE="Программатор GSM контроллера GKT4100"
 QUESTION="Восстановление конфигурации"
 start_ostrel() {
-    (cd app && exec "$ostrel") >> ostrel.out 2>&1 &
-    opid=$!
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)
-    [ -n "$win" ] || die "ostrel's window did not appear: $(cat ostrel.out)"
+    e2e_start_program ostrel app "$ostrel"
+    opid=$programpid
+    e2e_window "^$TITLE\$" 20 || die "ostrel's window did not appear: $(cat ostrel.out ostrel.err)"
     sleep 0.5
 }
 focus() { xdotool windowfocus --sync "$1" 2> /dev/null || xdotool windowfocus "$1"; sleep 0.2; }
@@ -109,7 +80,7 @@ check "the copy holds the number typed" '[ "$(phone_of "$copy")" = "+79161234567
 check "default.cnt untouched by the kill" '[ "$(phone_of app/default.cnt)" = "$before" ]'
 
 start_ostrel
-wait_shown "$QUESTION" 10 || die "the recovery question did not appear: $(cat ostrel.out)"
+wait_shown "$QUESTION" 10 || die "the recovery question did not appear: $(cat ostrel.out ostrel.err)"
 import -window "$(shown "$QUESTION")" shots/question.png
 focus "$(shown "$QUESTION")"
 xdotool key Return # "Да" is the default button

@@ -15,7 +15,10 @@
 #include "gui/recoverywriter.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/configimages.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,28 +37,12 @@ namespace {
 
 using config::FieldId;
 
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-    Holder() { port.FailOpen(gktlink::OpenError::NoSuchPort); }
+// The port cannot be opened.
+struct TestForm : testsupport::OstrelForm<> {
+    TestForm() : OstrelForm(gktlink::OpenError::NoSuchPort) {}
 };
 
-class TestForm : public Holder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
-
-  protected:
-    void StartServicesThread() override {}
-};
-
-config::ConfigImage Factory() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
+using testsupport::FactoryImage;
 
 QByteArray Bytes(const config::ConfigImage& image) {
     return QByteArray::fromStdString(config::CntFileBytes(image));
@@ -91,30 +78,26 @@ class RecoveryWindowTest : public QObject {
     void findAndChecksFocusTheControl();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
     QString copyPath;
 };
 
 void RecoveryWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void RecoveryWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
     copyPath = work->filePath(QStringLiteral("state/recovery.cnt"));
 }
 
 void RecoveryWindowTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 
 void RecoveryWindowTest::questionYesTakesTheCopyAsOneStepNoDiscardsIt() {
-    const config::ConfigImage working = Factory();
+    const config::ConfigImage working = FactoryImage();
     QCOMPARE(config::SaveConfiguration(working, "default.cnt"), int(config::kCntOk));
     config::ConfigImage edited = working;
     Modemeeprom::SetPhone(edited.connections, 0, "+79161234567");

@@ -18,7 +18,9 @@
 #include "simulator/simulatedport.h"
 #include "tests/support/configimages.h"
 #include "tests/support/controllerimage.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,25 +69,17 @@ class TestPort : public gktsim::SimulatedPort {
 
 // The controller and the port come first, so that the window can be given
 // them. Whether the port opens at start is the test's choice.
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    TestPort port{controller};
+struct Rig : testsupport::OstrelRig<TestPort> {
+    explicit Rig(OpenError atStart = OpenError::None, bool keepLog = false)
+        : OstrelRig(atStart), keepLog_(keepLog) {}
+    gktlink::Port* FormPort() { return keepLog_ ? static_cast<gktlink::Port*>(&logged) : &port; }
     // The port as the program wraps it, keeping the last exchanges.
     gktlink::ExchangeLog log{4096};
     gktlink::TracingPort logged{port, log};
-    explicit Holder(OpenError atStart) { port.FailOpen(atStart); }
+    bool keepLog_;
 };
 
-class TestForm : public Holder, public ostrel::TForm1 {
-  public:
-    explicit TestForm(OpenError atStart = OpenError::None, bool keepLog = false)
-        : Holder(atStart), TForm1(dialogs, keepLog ? static_cast<gktlink::Port*>(&logged) : &port) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
-
-  protected:
-    void StartServicesThread() override {}
-};
+using TestForm = testsupport::OstrelForm<Rig>;
 
 using testsupport::FactoryImage;
 using testsupport::OddImage;
@@ -205,23 +199,19 @@ class TransferWindowTest : public QObject {
     void exchangeLogIsSavedFromTheHelpMenu();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void TransferWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void TransferWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void TransferWindowTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 
