@@ -73,6 +73,7 @@ struct Quiet : gktlink::TransferStatus {
     void SetProgressMax(int) override {}
     void SetProgress(int) override {}
     void SetFirmwareId(const std::string&) override {}
+    void LinkFailed(const gktlink::LinkFailure&) override {}
 };
 
 double Percentile(std::vector<double> v, double p) {

@@ -3,6 +3,7 @@
 // identification, 115200 baud in the fast mode), as the simulated port counts
 // it, and the computer time the transfer code itself takes.
 
+#include "common/linktexts.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
 #include "voice/core/voicetransfer.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-struct Quiet : gktlink::TransferStatus {
+struct Quiet : linktexts::TextStatus {
     std::string last;
     void SetStatus(const std::string& text, gktlink::StatusColour) override { last = text; }
     void SetProgressMax(int) override {}

@@ -1,6 +1,7 @@
 #include "common/history.h"
 
 #include "common/savefile.h"
+#include "common/xdgdirs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <ctime>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,18 +78,7 @@ std::string Dir(const std::string& dir) {
 }
 
 bool MakeDirs(const std::string& path) {
-    std::string partial;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        partial = path.substr(0, pos);
-        if (partial.empty())
-            continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return xdg::MakeFolders(path);
 }
 
 // n decimal digits at text[pos]; -1 when any is not a digit.
@@ -201,22 +190,8 @@ bool Newer(const Entry& a, const Entry& b) {
 } // namespace
 
 std::string Directory() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw != nullptr ? pw->pw_dir : nullptr;
-        }
-        if (home == nullptr || home[0] != '/')
-            return {};
-        base = std::string(home) + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/gkt4100/history";
+    const std::string base = xdg::DataHome();
+    return base.empty() ? std::string() : base + "/gkt4100/history";
 }
 
 std::vector<Entry> List(std::optional<Kind> kind, const std::string& dirIn) {

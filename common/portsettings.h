@@ -10,6 +10,9 @@
 
 namespace portsettings {
 
+// What reading or writing a settings file gives.
+enum SettingsResult : int { kSettingsOk = 0, kSettingsFailed = 1 };
+
 struct Format {
     std::string_view header;
     uint32_t magic;

@@ -1,7 +1,7 @@
 #include "common/porttexts.h"
 
+#include "common/linktexts.h"
 #include "common/portname.h"
-#include "link/texts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,7 +119,7 @@ std::string OpenErrorText(gktlink::OpenError error, const std::string& portName)
 std::string PortNotOpenText(const gktlink::Port& port) {
     const gktlink::OpenError error = port.LastOpenError();
     if (error == gktlink::OpenError::None || error == gktlink::OpenError::NoSuchPort)
-        return std::string(gktlink::text::kPortNotFound);
+        return std::string(linktexts::kPortNotFound);
     return OpenErrorText(error, port.Name());
 }
 

@@ -4,6 +4,7 @@
 // has a usual culprit it is named with what to do: brltty taking a USB
 // adapter, ModemManager probing a new port, the group that owns the device.
 
+#include "common/linktexts.h"
 #include "link/port.h"
 #include "link/transferstatus.h"
 
@@ -59,7 +60,7 @@ std::string ProbedAfterPluggingText(const std::string& portName);
 
 // Passes a transfer's reports on and keeps its last status line, so that a
 // transfer that failed on the line can tell why after its own text.
-class TransferReports : public gktlink::TransferStatus {
+class TransferReports : public linktexts::TextStatus {
   public:
     explicit TransferReports(gktlink::TransferStatus& to) : to_(to) {}
     void SetStatus(const std::string& text, gktlink::StatusColour colour) override;

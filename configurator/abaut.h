@@ -3,16 +3,11 @@
 // firmware, and two links (the maker's web page and e-mail address) that are
 // opened by the desktop.
 
-#include <QDialog>
-#include <QUrl>
-
-namespace gui {
-class LinkLabel;
-}
+#include "gui/aboutbox.h"
 
 namespace ostrel {
 
-class TAboutBox : public QDialog {
+class TAboutBox : public gui::AboutBox {
     Q_OBJECT
   public:
     explicit TAboutBox(QWidget* parent = nullptr);
@@ -20,10 +15,6 @@ class TAboutBox : public QDialog {
     static const QUrl& WebPage();
     // mailto link to the maker's address with a subject naming the controller.
     static QUrl MailLink();
-
-  private:
-    gui::LinkLabel* Label4 = nullptr;
-    gui::LinkLabel* Label5 = nullptr;
 };
 
 } // namespace ostrel

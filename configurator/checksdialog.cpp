@@ -67,9 +67,15 @@ TChecksDialog::TChecksDialog(std::vector<config::Finding> findings, std::functio
         if (item == nullptr)
             return;
         const int row = item->data(0, Qt::UserRole).toInt();
-        if (row >= 0 && size_t(row) < findings_.size() && findings_[size_t(row)].page >= 0)
-            emit PageChosen(findings_[size_t(row)].page);
+        if (row >= 0 && size_t(row) < findings_.size() && findings_[size_t(row)].page >= 0) {
+            const config::Finding& f = findings_[size_t(row)];
+            emit PageChosen(f.page);
+            emit FieldChosen(f.page, int(f.field), f.record);
+        }
     });
+    // A double click or Enter on a finding closes the list, leaving the user
+    // at the control.
+    connect(list_, &QTreeWidget::itemActivated, this, &QDialog::accept);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);

@@ -24,6 +24,9 @@ class TChecksDialog : public QDialog {
 
   signals:
     void PageChosen(int index);
+    // The same choice with the field and its record (field: a config::FieldId),
+    // for the window to focus the control; sent after PageChosen.
+    void FieldChosen(int index, int field, int record);
 
   private:
     std::vector<config::Finding> findings_;

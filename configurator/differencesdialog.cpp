@@ -66,6 +66,11 @@ TDifferencesDialog::TDifferencesDialog(config::Document& document, const config:
 
     resize(720, 420);
     Refresh();
+    listening_ = document_.Listen([this](const config::DocumentChange&) { Refresh(); });
+}
+
+TDifferencesDialog::~TDifferencesDialog() {
+    document_.Unlisten(listening_);
 }
 
 void TDifferencesDialog::Refresh() {

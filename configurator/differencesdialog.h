@@ -27,6 +27,7 @@ class TDifferencesDialog : public QDialog {
     // button; pageName gives a tree index's caption.
     TDifferencesDialog(config::Document& document, const config::ControllerImage& controller,
                        std::function<QString(int)> pageName, QWidget* parent = nullptr);
+    ~TDifferencesDialog() override;
 
     QTreeWidget* List() const { return list_; }
     QPushButton* TakeButton() const { return take_; }
@@ -44,6 +45,9 @@ class TDifferencesDialog : public QDialog {
 
   private:
     config::Document& document_;
+    // Any change of the document while the list is open (a step taken back
+    // or made again included) lists the differences anew.
+    int listening_ = -1;
     const config::ControllerImage& controller_;
     std::function<QString(int)> pageName_;
     std::vector<config::Difference> rows_;

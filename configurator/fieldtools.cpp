@@ -9,6 +9,7 @@
 #include "configurator/finddialog.h"
 #include "configurator/mainform.h"
 #include "configurator/report/reportpdf.h"
+#include "gui/lastfolders.h"
 #include "gui/userdialogs.h"
 
 #include <QAction>
@@ -32,6 +33,10 @@ const char* const kAskKey = "checks/askBeforeProgramming";
 const char* const kBackupKey = "program/backupBeforeProgramming";
 constexpr qint64 kCsvMaxBytes = 1 << 20;
 constexpr int kListedProblems = 12;
+
+// The kinds of file whose folder is remembered.
+const QString kCsvKind = QStringLiteral("csv");
+const QString kReportKind = QStringLiteral("report");
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -118,6 +123,13 @@ TFieldTools::TFieldTools(TForm1& form, gui::UserDialogs& dialogs, QMenu* file, Q
 
 TFieldTools::~TFieldTools() = default;
 
+QString TFieldTools::StartFolder(const QString& kind) const {
+    // Where a file of this kind was chosen last; else beside the
+    // configuration file in use.
+    const QString last = gui::LastFolder(kind);
+    return last.isEmpty() ? form_.FileFolder() : last;
+}
+
 QAction* TFieldTools::Add(QMenu* menu, const char* name, const QString& text, const QString& tip) {
     auto* action = new QAction(text, &form_);
     action->setObjectName(QString::fromLatin1(name));
@@ -153,7 +165,9 @@ void TFieldTools::FindExecute() {
     form_.StorePage(form_.SelectedIndex());
     TFindDialog dialog(
         config::ShownFields(form_.Image()), [](int page) { return Q(config::PageCaption(page)); }, &form_);
-    connect(&dialog, &TFindDialog::PageChosen, this, [this](int index) { form_.SelectIndex(index); });
+    connect(&dialog, &TFindDialog::FieldChosen, this, [this](int index, int field, int record) {
+        form_.ShowField(index, config::FieldId(field), record);
+    });
     emit FindDialogOpened(&dialog);
     dialog.exec();
 }
@@ -163,7 +177,9 @@ void TFieldTools::CheckExecute() {
     TChecksDialog dialog(
         config::CheckConfiguration(form_.Image()), [](int page) { return Q(config::PageCaption(page)); },
         &form_);
-    connect(&dialog, &TChecksDialog::PageChosen, this, [this](int index) { form_.SelectIndex(index); });
+    connect(&dialog, &TChecksDialog::FieldChosen, this, [this](int index, int field, int record) {
+        form_.ShowField(index, config::FieldId(field), record);
+    });
     emit ChecksDialogOpened(&dialog);
     dialog.exec();
 }
@@ -199,7 +215,7 @@ void TFieldTools::SaveReportExecute() {
     const QString caption = QStringLiteral("Сохранить отчёт");
     const QFileInfo current(form_.StatusPanelText(0));
     QString name = dialogs_.SaveFileName(
-        &form_, caption, current.absolutePath(), current.completeBaseName() + QStringLiteral(".pdf"),
+        &form_, caption, StartFolder(kReportKind), current.completeBaseName() + QStringLiteral(".pdf"),
         QStringLiteral("Документ PDF (*.pdf);;Страница HTML (*.html *.htm)"));
     if (name.isEmpty())
         return;
@@ -212,6 +228,8 @@ void TFieldTools::SaveReportExecute() {
                               : report::WritePdf(document, name.toStdString());
     if (!written)
         dialogs_.Warning(&form_, caption, QStringLiteral("Невозможно сохранить файл"));
+    else
+        gui::RememberFolder(kReportKind, name);
 }
 
 void TFieldTools::ExportExecute(bool keys) {
@@ -219,7 +237,7 @@ void TFieldTools::ExportExecute(bool keys) {
         keys ? QStringLiteral("Экспорт таблицы ключей") : QStringLiteral("Экспорт номеров телефонов");
     const QFileInfo current(form_.StatusPanelText(0));
     const QString name = dialogs_.SaveFileName(
-        &form_, caption, current.absolutePath(),
+        &form_, caption, StartFolder(kCsvKind),
         current.completeBaseName() + (keys ? QStringLiteral("-ключи.csv") : QStringLiteral("-номера.csv")),
         QStringLiteral("Файлы CSV (*.csv)"));
     if (name.isEmpty())
@@ -229,15 +247,17 @@ void TFieldTools::ExportExecute(bool keys) {
             name.toStdString(),
             config::WriteCsv(form_.Image(), keys ? config::CsvTable::Keys : config::CsvTable::Phones)))
         dialogs_.Warning(&form_, caption, QStringLiteral("Невозможно сохранить файл"));
+    else
+        gui::RememberFolder(kCsvKind, name);
 }
 
 void TFieldTools::ImportExecute() {
     const QString caption = QStringLiteral("Импорт");
     const QString name =
-        dialogs_.OpenFileName(&form_, caption, QFileInfo(form_.StatusPanelText(0)).absolutePath(),
-                              QStringLiteral("Файлы CSV (*.csv)"));
+        dialogs_.OpenFileName(&form_, caption, StartFolder(kCsvKind), QStringLiteral("Файлы CSV (*.csv)"));
     if (name.isEmpty())
         return;
+    gui::RememberFolder(kCsvKind, name);
     std::string text;
     if (!savefile::ReadUpTo(name.toStdString(), size_t(kCsvMaxBytes) + 1, text) ||
         text.size() > size_t(kCsvMaxBytes)) {

@@ -54,6 +54,8 @@ class TFieldTools : public QObject {
 
   private:
     std::string ReportHtml();
+    // Where the file dialog for a kind of file starts.
+    QString StartFolder(const QString& kind) const;
     QAction* Add(QMenu* menu, const char* name, const QString& text, const QString& tip);
 
     TForm1& form_;

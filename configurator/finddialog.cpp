@@ -45,9 +45,15 @@ TFindDialog::TFindDialog(std::vector<config::ShownField> fields, std::function<Q
         if (item == nullptr)
             return;
         const int row = item->data(0, Qt::UserRole).toInt();
-        if (row >= 0 && size_t(row) < fields_.size())
-            emit PageChosen(fields_[size_t(row)].page);
+        if (row >= 0 && size_t(row) < fields_.size()) {
+            const config::ShownField& f = fields_[size_t(row)];
+            emit PageChosen(f.page);
+            emit FieldChosen(f.page, int(f.field), f.record);
+        }
     });
+    // A double click or Enter on a match closes the list, leaving the user
+    // at the control.
+    connect(list_, &QTreeWidget::itemActivated, this, &QDialog::accept);
     // Enter in the text goes to the first match.
     connect(text_, &QLineEdit::returnPressed, this, [this] {
         if (list_->topLevelItemCount() > 0)

@@ -26,6 +26,9 @@ class TFindDialog : public QDialog {
 
   signals:
     void PageChosen(int index);
+    // The same choice with the field and its record (field: a config::FieldId),
+    // for the window to focus the control; sent after PageChosen.
+    void FieldChosen(int index, int field, int record);
 
   private:
     void Filter();

@@ -1,43 +1,26 @@
 #include "configurator/mainform.h"
 
 #include "gui/historydialog.h"
-#include "gui/lastfolders.h"
-#include "gui/startarguments.h"
 #include "gui/undoactions.h"
-
-#include "link/serialport.h"
 
 #include "configurator/abaut.h"
 #include "configurator/comportconfig.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/settingsfile.h"
+#include "configurator/core/texts.h"
 #include "configurator/fieldtools.h"
 #include "configurator/readdata.h"
 #include "configurator/readwriteaction.h"
-#include "gui/bringforward.h"
-#include "gui/exchangelogfile.h"
 #include "gui/picturepanel.h"
-#include "gui/portwatch.h"
-#include "gui/statuspanels.h"
-#include "gui/windowfont.h"
+#include "gui/transferrunner.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QScreen>
-#include <QShortcut>
 #include <QStackedLayout>
-#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -48,12 +31,7 @@ const QString kTitle = QStringLiteral("Программатор GSM контро
 const QString kFileFilter = QStringLiteral("Файлы конфигурации (*.cnt)");
 const QString kOpenCaption = QStringLiteral("Открытие файла конфигурации");
 const QString kSaveCaption = QStringLiteral("Сохранение конфигурации");
-// The kind of file whose folder is remembered.
-const QString kCntKind = QStringLiteral("cnt");
-
-std::string LocalPath(const QString& fileName) {
-    return gui::FileNameBytes(fileName).toStdString();
-}
+const QString kIcons = QStringLiteral(":/icons/");
 
 } // namespace
 
@@ -73,40 +51,86 @@ void InitResources() {
 }
 
 TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port* port, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs),
-      ownPort_(port ? nullptr : std::make_unique<gktlink::SerialPort>()), ComPort1(port ? *port : *ownPort_) {
-    setObjectName(QStringLiteral("Form1"));
+    : gui::ProgramWindow(dialogs, port, parent) {
     InitResources();
     // A new window starts from cleared blocks (a new document's); FormCreate
     // fills them.
 
-    setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    gui::UseWindowFont(this);
-    // No menu for hiding the tool bar.
-    setContextMenuPolicy(Qt::NoContextMenu);
-
-    BuildActions();
-    BuildMenus();
-    BuildToolBar();
+    // Menus and tool bar; the history, the differences, Правка and the field
+    // tools come in after them (mainformextras.cpp).
+    gui::WindowFrame frame{
+        .title = kTitle,
+        .icon = kIcons + QStringLiteral("app.svg"),
+        .actions =
+            {{"FileNew1", QStringLiteral("Установить стандартную конфигурацию"),
+              QStringLiteral("Установить стандартную конфигурацию"), kIcons + QStringLiteral("new.svg"),
+              gui::Slot(this, &TForm1::FileNew1Execute), &FileNew1},
+             {"FileOpen1", QStringLiteral("Открыть файл конфигурации..."),
+              QStringLiteral("Открыть файл конфигурации"), kIcons + QStringLiteral("open.svg"),
+              gui::Slot(this, &TForm1::FileOpen1Execute), &FileOpen1},
+             {"FileSave1", QStringLiteral("Сохранить текущую конфигурацию в файл..."),
+              QStringLiteral("Сохранить текущую конфигурацию в файл"), kIcons + QStringLiteral("save.svg"),
+              gui::Slot(this, &TForm1::FileSave1Execute), &FileSave1},
+             {"ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
+              kIcons + QStringLiteral("comport.svg"), gui::Slot(this, &TForm1::ComPortConfigExecute),
+              &ComPortConfig},
+             {"Programm", QStringLiteral("Программировать"),
+              QStringLiteral("Загрузить конфигурацию в контроллер"), kIcons + QStringLiteral("program.svg"),
+              gui::Slot(this, &TForm1::ProgrammExecute), &Programm},
+             {"ReadConf", QStringLiteral("Считать конфигурацию"),
+              QStringLiteral("Считать конфигурацию контроллера"), kIcons + QStringLiteral("read.svg"),
+              gui::Slot(this, &TForm1::ReadConfExecute), &ReadConf},
+             {"CompareConf", QStringLiteral("Сравнить конфигурацию"),
+              QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"),
+              kIcons + QStringLiteral("compare.svg"), gui::Slot(this, &TForm1::CompareConfExecute),
+              &CompareConf},
+             {"Abaut", QStringLiteral("О программе..."), QString(), kIcons + QStringLiteral("about.svg"),
+              gui::Slot(this, &TForm1::AbautExecute), &Abaut},
+             // The blanks belong to the caption.
+             {"FileClose", QStringLiteral("Закрыть          Alt+F4"), QString(),
+              kIcons + QStringLiteral("close.svg"), [this] { close(); }, &FileClose}},
+        .menus = {{"MenuFile",
+                   QStringLiteral("Файл"),
+                   {"FileNew1", "FileOpen1", "FileSave1", "-", "FileClose"}},
+                  {"MenuSettings", QStringLiteral("Настройка"), {"ComPortConfig"}},
+                  {"MenuController", QStringLiteral("Контроллер"), {"Programm", "ReadConf", "CompareConf"}},
+                  {"MenuHelp", QStringLiteral("?"), {"Abaut"}}},
+        .tools = {
+            {"FileNew1"}, {"FileOpen1"}, {"FileSave1"}, {}, {"Programm"}, {"ReadConf"}, {"CompareConf"}}};
+    BuildFrame(std::move(frame));
+    BuildExtraActions(menuBar()->findChild<QMenu*>(QStringLiteral("MenuFile")),
+                      menuBar()->findChild<QMenu*>(QStringLiteral("MenuController")));
     BuildTree();
     BuildPageArea();
-    BuildStatusBar();
+    // Widths and alignment of the four panels; the last one takes what is
+    // left of the window's width. Panel 0 names the file in use.
+    BuildStatusPanels(
+        {{220, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}},
+        true);
+    SetStatusPanelText(1, QStringLiteral("NC"));
+    FixClientSize(kClientWidth, kClientHeight);
 
-    // The client area excludes the menu bar, as on the system the layout was
-    // drawn for.
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1500);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    SetFileFlow({.filter = kFileFilter,
+                 .openCaption = kOpenCaption,
+                 .saveCaption = kSaveCaption,
+                 .kind = QStringLiteral("cnt"),
+                 .load =
+                     [this](const QString& name) {
+                         const int result = LoadConfiguration(name);
+                         return result == config::kCntOk
+                                    ? QString()
+                                    : QString::fromUtf8(config::text::CntLoadFailure(result));
+                     },
+                 .save = [this](const QString& name) { return SaveConfiguration(name) == config::kCntOk; },
+                 .loaded = [this] { ShowPage(SelectedIndex()); },
+                 // The file holds what the user sees.
+                 .beforeSave =
+                     [this] {
+                         const int selected = SelectedIndex();
+                         StorePage(selected);
+                         ShowPage(selected);
+                     },
+                 .history = history::Kind::Configuration});
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -130,101 +154,10 @@ TForm1::~TForm1() {
 
     // The page controls go before the pages object whose handlers they call
     // (a control losing the focus as it is destroyed still reports it).
+    destroying_ = true;
     delete pageArea_;
     pageArea_ = nullptr;
     pages_.reset();
-}
-
-void TForm1::BuildActions() {
-    auto make = [this](QAction*& action, const char* name, const QString& text, const QString& hint,
-                       const char* icon, void (TForm1::*slot)()) {
-        action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        // The hint is a tool tip only: a status message would cover the
-        // status panels.
-        if (!hint.isEmpty())
-            action->setToolTip(hint);
-        if (icon != nullptr)
-            action->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
-        connect(action, &QAction::triggered, this, slot);
-    };
-    make(FileNew1, "FileNew1", QStringLiteral("Установить стандартную конфигурацию"),
-         QStringLiteral("Установить стандартную конфигурацию"), "new.svg", &TForm1::FileNew1Execute);
-    make(FileOpen1, "FileOpen1", QStringLiteral("Открыть файл конфигурации..."),
-         QStringLiteral("Открыть файл конфигурации"), "open.svg", &TForm1::FileOpen1Execute);
-    make(FileSave1, "FileSave1", QStringLiteral("Сохранить текущую конфигурацию в файл..."),
-         QStringLiteral("Сохранить текущую конфигурацию в файл"), "save.svg", &TForm1::FileSave1Execute);
-    make(ComPortConfig, "ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
-         "comport.svg", &TForm1::ComPortConfigExecute);
-    make(Programm, "Programm", QStringLiteral("Программировать"),
-         QStringLiteral("Загрузить конфигурацию в контроллер"), "program.svg", &TForm1::ProgrammExecute);
-    make(ReadConf, "ReadConf", QStringLiteral("Считать конфигурацию"),
-         QStringLiteral("Считать конфигурацию контроллера"), "read.svg", &TForm1::ReadConfExecute);
-    make(CompareConf, "CompareConf", QStringLiteral("Сравнить конфигурацию"),
-         QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"), "compare.svg",
-         &TForm1::CompareConfExecute);
-    make(Abaut, "Abaut", QStringLiteral("О программе..."), QString(), "about.svg", &TForm1::AbautExecute);
-
-    // The blanks belong to the caption; the shortcut is the window's own so
-    // that the menu does not show it a second time.
-    FileClose = new QAction(QStringLiteral("Закрыть          Alt+F4"), this);
-    FileClose->setObjectName(QStringLiteral("FileClose"));
-    FileClose->setIcon(QIcon(QStringLiteral(":/icons/close.svg")));
-    connect(FileClose, &QAction::triggered, this, &QWidget::close);
-    auto* closeShortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-    closeShortcut->setObjectName(QStringLiteral("CloseShortcut"));
-    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
-}
-
-void TForm1::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-    file->setObjectName(QStringLiteral("MenuFile"));
-    file->addAction(FileNew1);
-    file->addAction(FileOpen1);
-    file->addAction(FileSave1);
-    file->addSeparator();
-    file->addAction(FileClose);
-    QMenu* settings = bar->addMenu(QStringLiteral("Настройка"));
-    settings->setObjectName(QStringLiteral("MenuSettings"));
-    settings->addAction(ComPortConfig);
-    QMenu* controller = bar->addMenu(QStringLiteral("Контроллер"));
-    controller->setObjectName(QStringLiteral("MenuController"));
-    controller->addAction(Programm);
-    controller->addAction(ReadConf);
-    controller->addAction(CompareConf);
-    BuildExtraActions(file, controller);
-    QMenu* help = bar->addMenu(QStringLiteral("?"));
-    help->setObjectName(QStringLiteral("MenuHelp"));
-    help->addAction(Abaut);
-    gui::AddExchangeLogAction(
-        help, this, dialogs_, ComPort1, [this] { return portName_; },
-        [this] { return statusPanels_->LastShown(2).trimmed().toStdString(); });
-    for (QMenu* menu : {file, settings, controller, help})
-        menu->setToolTipsVisible(false);
-}
-
-void TForm1::BuildToolBar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setIconSize(QSize(19, 19));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolBar(Qt::TopToolBarArea, bar);
-    for (QAction* action :
-         {FileNew1, FileOpen1, FileSave1, static_cast<QAction*>(nullptr), Programm, ReadConf, CompareConf}) {
-        if (action == nullptr) {
-            bar->addSeparator();
-            continue;
-        }
-        bar->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-            button->setFixedSize(25, 25);
-            button->setAutoRaise(true);
-        }
-    }
 }
 
 void TForm1::BuildTree() {
@@ -300,6 +233,7 @@ void TForm1::BuildPageArea() {
     pages_->SetOnBuilt([this](QWidget* panel) {
         if (auto* grid = panel->findChild<QTableWidget*>(QStringLiteral("StringGrid1")))
             connect(grid, &QTableWidget::itemChanged, this, &TForm1::MirrorKeyTable);
+        WatchPageControls(panel);
     });
 
     Panel8 = new gui::TPicturePanel(QStringLiteral("Клеммы подключения внешней нагрузки к реле"),
@@ -322,38 +256,21 @@ void TForm1::BuildPageArea() {
     BringToFront(Panel10);
 }
 
-void TForm1::BuildStatusBar() {
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    // Widths and alignment of the four panels; the last one takes what is
-    // left of the window's width. Panel 0 names the file in use.
-    statusPanels_ = new gui::StatusPanels(
-        this,
-        {{220, Qt::AlignLeft, true}, {60, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {0, Qt::AlignLeft}});
-    statusPanels_->SetText(1, QStringLiteral("NC"));
-}
-
 // ---------------------------------------------------------------- start and end
 
 void TForm1::FormCreate() {
+    // The working files are opened by their bare names, in the current
+    // folder: no working folder is set.
     TreeView1->expandAll();
     // The value lists belong to the pages, which fill them when they are built.
-    if (ReadSettingsFile() != 0)
+    if (ReadSettingsFile() != config::kSettingsOk)
         portName_ = config::kDefaultPortName;
-    if (LoadConfiguration(QString::fromLatin1(kWorkingFileName)) != 0)
+    if (LoadConfiguration(WorkFile(kWorkingFileName)) != config::kCntOk)
         SetDefaultsAll();
     SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
     OpenComPort();
     ShowPortState();
-    // An adapter pulled out shows "NC" and is opened again when it is back.
-    auto* watch = new gui::PortWatch(
-        ComPort1, [this] { return closed_; }, this, gui::PortWatch::kIntervalMs, &portLease_);
-    connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortState);
-}
-
-void TForm1::ShowPortState() {
-    // A port gone within seconds of opening carries the watch's hint why.
-    const auto* watch = findChild<gui::PortWatch*>();
-    statusPanels_->SetPort(1, portName_, ComPort1.Connected(), watch ? watch->Hint() : std::string());
+    StartPortWatch();
 }
 
 bool TForm1::OpenComPort() {
@@ -367,14 +284,7 @@ void TForm1::StartServicesThread() {
     MainPanelControl = std::make_unique<TMainPanelControl>(
         ServicesInputs{ComPort1, selectedIndexMirror, portLease_, requests_, keyMirror_});
     TMainPanelControl* t = MainPanelControl.get();
-    constexpr auto queued = Qt::QueuedConnection;
-    connect(t, &TMainPanelControl::StatePanel, this, &TForm1::ServicesStatePanel, queued);
-    connect(t, &TMainPanelControl::FirmwarePanel, this, &TForm1::ServicesFirmwarePanel, queued);
-    connect(t, &TMainPanelControl::ComputerClock, this, &TForm1::ServicesComputerClock, queued);
-    connect(t, &TMainPanelControl::ControllerClock, this, &TForm1::ServicesControllerClock, queued);
-    connect(t, &TMainPanelControl::InputValue, this, &TForm1::ServicesInputValue, queued);
-    connect(t, &TMainPanelControl::KeyRow, this, &TForm1::ServicesKeyRow, queued);
-    connect(t, &TMainPanelControl::DuplicateKey, this, &TForm1::ServicesDuplicateKey, queued);
+    connect(t, &TMainPanelControl::Message, this, &TForm1::ShowServiceMessage, Qt::QueuedConnection);
     MirrorKeyTable();
     t->start(QThread::NormalPriority);
 }
@@ -392,43 +302,22 @@ void TForm1::ResumeServices() {
     portLease_.Release();
 }
 
-void TForm1::ServicesStatePanel(const QString& text) {
-    SetStatusPanelText(3, text);
-}
-
-void TForm1::ServicesFirmwarePanel(const QString& text) {
-    SetStatusPanelText(2, text);
-}
-
-void TForm1::ServicesComputerClock(const QDateTime& now) {
-    pages_->ShowComputerClock(now);
-}
-
-void TForm1::ServicesControllerClock(int day, int month, int year, int hour, int minute) {
-    pages_->ShowControllerClock(day, month, year, hour, minute);
-}
-
-void TForm1::ServicesInputValue(int page, int value) {
-    // A value read for an input page the user has just left does not belong
-    // on the page shown now (the input pages share their controls).
-    if (page == SelectedIndex())
-        pages_->SetCurrentValue(value);
-}
-
-void TForm1::ServicesKeyRow(int row, const QString& code, const QString& name) {
-    // Once page 12 has been left its rows were stored; the key is offered
-    // again the next time it is presented.
-    if (config::ServiceOf(SelectedIndex()) == config::PageService::Keys)
-        pages_->SetKeyRow(row, code, name);
-    else
+void TForm1::ShowServiceMessage(const config::ServiceMessage& message) {
+    if (const auto* state = std::get_if<config::StatePanelShown>(&message)) {
+        SetStatusPanelText(3, QString::fromStdString(state->text));
+    } else if (const auto* firmware = std::get_if<config::FirmwarePanelShown>(&message)) {
+        SetStatusPanelText(2, QString::fromStdString(firmware->text));
+    } else if (const auto* duplicate = std::get_if<config::DuplicateKeyShown>(&message)) {
+        if (!closed_)
+            dialogs_.Warning(this, QString::fromStdString(duplicate->caption),
+                             QString::fromStdString(duplicate->text));
+        if (MainPanelControl != nullptr)
+            MainPanelControl->DuplicateKeyClosed();
+    } else if (!pages_->Deliver(message) && std::holds_alternative<config::KeyRowShown>(message)) {
+        // Page 12 was left and its rows stored: the key is offered again the
+        // next time it is presented.
         MirrorKeyTable();
-}
-
-void TForm1::ServicesDuplicateKey(const QString& text, const QString& caption) {
-    if (!closed_)
-        dialogs_.Warning(this, caption, text);
-    if (MainPanelControl != nullptr)
-        MainPanelControl->DuplicateKeyClosed();
+    }
 }
 
 void TForm1::MirrorKeyTable() {
@@ -436,22 +325,6 @@ void TForm1::MirrorKeyTable() {
     for (int row = 1; row <= config::kKeyTableRows; ++row)
         keys[size_t(row - 1)] = pages_->KeyCodeCell(row).toStdString();
     keyMirror_.Set(keys);
-}
-
-void TForm1::Timer1Timer() {
-    transferHoldElapsed = true;
-    Timer1->stop();
-    if (readData_ != nullptr)
-        readData_->Wake();
-}
-
-void TForm1::StartTransferHold() {
-    Timer1->stop();
-    // No less than the full hold (a coarse timer may fire 5% early).
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(1500);
-    transferHoldElapsed = false;
-    Timer1->start();
 }
 
 void TForm1::Timer2Timer() {
@@ -463,33 +336,26 @@ void TForm1::FormClose() {
     // The results are not looked at: the program ends in any case.
     WriteSettingsFile();
     StorePage(SelectedIndex());
-    SaveConfiguration(QString::fromLatin1(kWorkingFileName));
+    FinishRecovery(SaveConfiguration(WorkFile(kWorkingFileName)) == config::kCntOk);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+bool TForm1::ReadyToClose() {
     // During a transfer (a termination signal; the modal dialog keeps the
     // user's close box away) the run stops between two exchanges and the
     // window closes once its handler has finished.
-    if (readData_ != nullptr) {
+    if (transfer_ != nullptr) {
         closeAfterTransfer_ = true;
-        transferCancel_.Cancel();
-        readData_->Abandon();
-        event->ignore();
-        return;
+        transfer_->Abandon();
+        return false;
     }
-    // The one close of the window saves; the program then ends. A request
-    // that arrives after it (another start, a signal) finds it closed.
-    if (!closed_) {
-        closed_ = true;
-        // The services thread goes first: it stops between two exchanges,
-        // whatever it was waiting for, and then the files are written.
-        StopServicesThread();
-        FormClose();
-        event->accept();
-        emit Closed();
-        return;
-    }
-    event->accept();
+    return true;
+}
+
+void TForm1::SaveWorkingFiles() {
+    // The services thread goes first: it stops between two exchanges,
+    // whatever it was waiting for, and then the files are written.
+    StopServicesThread();
+    FormClose();
 }
 
 void TForm1::SetDefaultsAll() {
@@ -497,11 +363,11 @@ void TForm1::SetDefaultsAll() {
 }
 
 int TForm1::ReadSettingsFile() {
-    return config::ReadSettingsFile(config::kSettingsFileName, portName_);
+    return config::ReadSettingsFile(LocalPath(WorkFile(config::kSettingsFileName)), portName_);
 }
 
 int TForm1::WriteSettingsFile() {
-    return config::WriteSettingsFile(config::kSettingsFileName, portName_);
+    return config::WriteSettingsFile(LocalPath(WorkFile(config::kSettingsFileName)), portName_);
 }
 
 int TForm1::LoadConfiguration(const QString& fileName) {
@@ -510,28 +376,6 @@ int TForm1::LoadConfiguration(const QString& fileName) {
 
 int TForm1::SaveConfiguration(const QString& fileName) {
     return config::SaveConfiguration(document_.Image(), LocalPath(fileName));
-}
-
-void TForm1::ShowAlreadyRunning() {
-    if (closed_)
-        return;
-    gui::BringForward(this);
-    // One box at a time, however many starts ask: a later request only
-    // brings it forward, so memory and the time to close never grow.
-    if (alreadyRunningBox_ != nullptr) {
-        gui::BringForward(alreadyRunningBox_);
-        return;
-    }
-    // Over a dialog the user has open, else it could not be answered.
-    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
-    auto* box = new QMessageBox(QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
-                                QMessageBox::Ok, owner);
-    box->setObjectName(QStringLiteral("AlreadyRunningBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    alreadyRunningBox_ = box;
-    // Not a nested loop: the request came through the event loop and other
-    // requests may follow.
-    box->open();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -607,25 +451,6 @@ void TForm1::TreeView1Change() {
     pages_->UpdateBarrierLabels();
 }
 
-// ---------------------------------------------------------------- status bar
-
-QString TForm1::StatusPanelText(int panel) const {
-    return statusPanels_->Text(panel);
-}
-
-void TForm1::SetStatusPanelText(int panel, const QString& text) {
-    statusPanels_->SetText(panel, text);
-}
-
-// ---------------------------------------------------------------- dialogs
-
-QString TForm1::FileFolder() const {
-    // A configuration from the history has no file of its own: the dialogs
-    // start where the user opened or saved a file last.
-    const QString panel = StatusPanelText(0);
-    return gui::IsHistoryOrigin(panel) ? gui::LastFolder(kCntKind) : QFileInfo(panel).absolutePath();
-}
-
 // ---------------------------------------------------------------- actions
 
 void TForm1::FileNew1Execute() {
@@ -634,62 +459,6 @@ void TForm1::FileNew1Execute() {
     SetDefaultsAll();
     ShowPage(SelectedIndex());
     SetStatusPanelText(0, QString::fromLatin1(kWorkingFileName));
-}
-
-void TForm1::FileOpen1Execute() {
-    const QString name = dialogs_.OpenFileName(this, kOpenCaption, FileFolder(), kFileFilter);
-    if (name.isEmpty())
-        return;
-    gui::RememberFolder(kCntKind, name);
-    OpenConfigurationFile(name);
-}
-
-void TForm1::OpenFileFromArgument(const QString& fileName) {
-    if (closed_)
-        return;
-    gui::BringForward(this);
-    OpenConfigurationFile(fileName);
-}
-
-void TForm1::OpenConfigurationFile(const QString& name, const QString& shown) {
-    // The image is replaced only by a whole, valid file.
-    switch (LoadConfiguration(name)) {
-    case config::kCntOk:
-        ShowPage(SelectedIndex());
-        SetStatusPanelText(0, shown.isEmpty() ? name : shown);
-        break;
-    case config::kCntBadCheck:
-        dialogs_.Warning(this, kOpenCaption, QStringLiteral("Неизвестный формат файла"));
-        break;
-    default:
-        dialogs_.Warning(this, kOpenCaption, QStringLiteral("Невозможно открыть файл"));
-        break;
-    }
-}
-
-void TForm1::FileSave1Execute() {
-    const QString proposed = gui::IsHistoryOrigin(StatusPanelText(0)) ? QString() : StatusPanelText(0);
-    // The file holds what the user sees.
-    const int selected = SelectedIndex();
-    StorePage(selected);
-    ShowPage(selected);
-    const QString name = dialogs_.SaveFileName(this, kSaveCaption, FileFolder(), proposed, kFileFilter);
-    if (name.isEmpty())
-        return;
-    if (gui::InHistoryFolder(name)) {
-        dialogs_.Warning(this, kSaveCaption, gui::HistorySaveRefusedText());
-        return;
-    }
-    if (QFileInfo::exists(name) && dialogs_.Message(this, QMessageBox::Warning, kSaveCaption,
-                                                    QStringLiteral("Файл уже существует, заменить?"),
-                                                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (SaveConfiguration(name) != config::kCntOk) {
-        dialogs_.Warning(this, kSaveCaption, QStringLiteral("Невозможно сохранить файл"));
-        return;
-    }
-    gui::RememberFolder(kCntKind, name);
-    SetStatusPanelText(0, name);
 }
 
 void TForm1::AbautExecute() {
@@ -708,7 +477,7 @@ void TForm1::ComPortConfigExecute() {
 }
 
 void TForm1::ProgrammExecute() {
-    if (readData_ != nullptr || (fieldTools_ != nullptr && !fieldTools_->ReadyToProgram()))
+    if (transfer_ != nullptr || (fieldTools_ != nullptr && !fieldTools_->ReadyToProgram()))
         return;
     RunTransfer(Programm, gktlink::TransferMode::Program);
 }
@@ -722,10 +491,9 @@ void TForm1::CompareConfExecute() {
 }
 
 void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
-    if (readData_ != nullptr)
+    if (transfer_ != nullptr)
         return;
     action->setEnabled(false);
-    PauseServices();
     FormReadWriteAtion = nullptr;
     // The connection types are cleared before the page on screen is stored,
     // so that a connection page on screen keeps the type it shows.
@@ -737,46 +505,42 @@ void TForm1::RunTransfer(QAction* action, gktlink::TransferMode mode) {
     if (mode != gktlink::TransferMode::Read)
         ShowPage(SelectedIndex());
 
-    transferCancel_.Reset();
-    // The thread works on a copy; what it hands back is applied here, on the
-    // window's thread, once it has ended.
-    auto thread =
-        std::make_unique<TReadData>(mode, document_.Copy(), ComPort1, transferHoldElapsed, transferCancel_);
-    readData_ = thread.get();
-    readData_->SetBackup(mode == gktlink::TransferMode::Program && fieldTools_ != nullptr &&
-                         fieldTools_->BackupBeforeProgramming());
-    // Both arrive from the transfer thread, queued onto this one.
-    connect(readData_, &TReadData::HoldRequested, this, &TForm1::StartTransferHold);
-    connect(readData_, &TReadData::CloseRequested, this, [this] {
-        if (TFormReadWriteAtion* d = FormReadWriteAtion.load())
-            d->CloseByRun();
+    // The run works on a copy; what it hands back is applied here, on the
+    // window's thread, once it has ended. It holds the port meanwhile: the
+    // services thread hands it over between two of its exchanges.
+    TReadData run(mode, document_.Copy());
+    run.SetBackup(mode == gktlink::TransferMode::Program && fieldTools_ != nullptr &&
+                  fieldTools_->BackupBeforeProgramming());
+    auto runner = std::make_unique<gui::TransferRunner>(ComPort1, portLease_, transferHold_);
+    transfer_ = runner.get();
+    auto dialog = std::make_unique<TFormReadWriteAtion>(this);
+    dialog->Follow(runner->Status());
+    connect(&runner->Status(), &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+            [this](const QString& id) { SetStatusPanelText(2, id); });
+    connect(runner.get(), &gui::TransferRunner::Finished, this, [this] {
+        if (FormReadWriteAtion != nullptr)
+            FormReadWriteAtion->Finish();
         update();
     });
-    readData_->start(QThread::NormalPriority);
-
-    auto dialog = std::make_unique<TFormReadWriteAtion>(this);
-    connect(&dialog->Status(), &gui::QueuedTransferStatus::FirmwareIdChanged, this,
-            [this](const QString& id) { SetStatusPanelText(2, id); });
     FormReadWriteAtion = dialog.get();
-    readData_->Wake();
+    runner->Start([&run](gktlink::Port& port, gktlink::TransferStatus& status,
+                         const gktlink::CancelToken& cancel) { return run.Execute(port, status, cancel); });
     emit TransferDialogOpened(dialog.get());
     // Returns once the run has closed the dialog.
     dialog->exec();
 
-    thread->Abandon();
-    thread->wait();
+    runner->Wait();
     // A failed read hands back the copy unchanged: the document is left as
     // it was and nothing is announced.
-    const config::ConfigImage& handed = thread->Handed().image;
+    const config::ConfigImage& handed = run.Handed().image;
     document_.Edit(config::ChangeKind::Transfer, [&](config::ConfigImage& image) { image = handed; });
     if (mode == gktlink::TransferMode::Read)
         ShowPage(SelectedIndex());
-    TransferFinished(mode, *thread);
-    thread.reset(); // waits for the thread's end
-    readData_ = nullptr;
+    TransferFinished(mode, run);
+    transfer_ = nullptr;
     FormReadWriteAtion = nullptr;
     dialog.reset();
-    ResumeServices();
+    runner.reset(); // gives the port back to the services thread
     action->setEnabled(true);
 
     if (closeAfterTransfer_) {

@@ -10,16 +10,14 @@
 #include "configurator/core/pagetable.h"
 #include "configurator/mainpanelcontrol.h"
 #include "configurator/pages/pages.h"
+#include "gui/programwindow.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
 #include "link/portlease.h"
 #include "link/transfer.h"
 
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QPointer>
-
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +30,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace gui {
-class HistoryDialog;
-class StatusPanels;
+class RecoveryWriter;
+class TransferRunner;
 } // namespace gui
 
 namespace ostrel {
@@ -47,7 +45,7 @@ class TReadData;
 // where nothing else would pull them in). Safe to call more than once.
 void InitResources();
 
-class TForm1 : public QMainWindow {
+class TForm1 : public gui::ProgramWindow {
     Q_OBJECT
   public:
     // Every file name, question and message goes through dialogs. port is the
@@ -83,19 +81,14 @@ class TForm1 : public QMainWindow {
     // The panel that lies in front of the page area.
     QWidget* FrontPanel() const;
 
-    QString StatusPanelText(int panel) const;
-    void SetStatusPanelText(int panel, const QString& text);
-
-    const std::string& PortName() const { return portName_; }
-    gktlink::Port& Port() { return ComPort1; }
-    // The right to use the port: the services thread, a transfer, the COM
-    // port dialog and the port watch each take it in turn.
-    gktlink::PortLease& Lease() { return portLease_; }
-    // The port panel: the port's name while it is open, "NC" otherwise.
-    void ShowPortState();
     // True while a transfer runs (from its action until the action is
     // enabled again).
-    bool TransferRunning() const { return readData_ != nullptr; }
+    bool TransferRunning() const { return transfer_ != nullptr; }
+    // How long a transfer's last message stays before its dialog closes
+    // (the tests make it short).
+    void SetTransferHold(std::chrono::milliseconds hold) { transferHold_ = hold; }
+    // The progress dialog of the running transfer, null otherwise.
+    TFormReadWriteAtion* FormReadWriteAtion = nullptr;
 
     // Thin wrappers over the core so that the window's callers name them as
     // the window's own operations. 0 success, 1 failure, 2 check byte mismatch.
@@ -107,34 +100,18 @@ class TForm1 : public QMainWindow {
     void StorePage(int index);
     void ShowPage(int index);
 
-    // Another start of the program asked this instance to tell the user.
-    // A window that has closed stays closed: the request is then ignored.
-    void ShowAlreadyRunning();
-    // Opens a configuration file named at start or handed over by another
-    // start, as FileOpen1 opens the file chosen in its dialog (same checks and
-    // messages), and brings the window forward. Ignored once the window has
-    // closed.
-    void OpenFileFromArgument(const QString& fileName);
-    // True once the window has closed (and saved); it never comes back.
-    bool HasClosed() const { return closed_; }
-
-    // Flags of the device link, shared with the worker threads.
-    std::atomic<bool> transferHoldElapsed{false};
     // The tree selection, mirrored for the services thread.
     std::atomic<int> selectedIndexMirror{-1};
 
   public slots:
     void FileNew1Execute();
-    void FileOpen1Execute();
-    void FileSave1Execute();
     void AbautExecute();
     void ComPortConfigExecute();
     void ProgrammExecute();
     void ReadConfExecute();
     void CompareConfExecute();
-    // The differences with the controller and the history (mainformextras.cpp).
+    // The differences with the controller (mainformextras.cpp).
     void DifferencesExecute();
-    void HistoryExecute();
 
   public:
     // Checks, report, CSV and the copy before programming (fieldtools.h).
@@ -142,15 +119,23 @@ class TForm1 : public QMainWindow {
     // What the last transfer read from the controller; empty before one did.
     const config::ControllerImage& ControllerConfiguration() const { return controller_; }
 
+    // The recovery copy (mainformrecovery.cpp). Offers a copy left by a run
+    // that did not close cleanly ("Восстановить изменения...?"), then keeps
+    // the copy up to date until the window closes. path "" is the copy of
+    // the current working folder. Once, after the window was made.
+    void StartRecovery(const std::string& path = {});
+    const std::string& RecoveryPath() const { return recoveryPath_; }
+    gui::RecoveryWriter* Recovery() const { return recovery_; }
+    // Shows the page of a tree index and puts the focus on the control of a
+    // field of its record (find, checks).
+    void ShowField(int index, config::FieldId field, int record);
+
   signals:
-    // The window has closed and saved; the program ends now.
-    void Closed();
     // A transfer's progress dialog is about to be shown (before its first
     // status text).
     void TransferDialogOpened(ostrel::TFormReadWriteAtion* dialog);
-    // The differences or history dialog is about to be shown.
+    // The differences dialog is about to be shown.
     void DifferencesDialogOpened(ostrel::TDifferencesDialog* dialog);
-    void HistoryDialogOpened(gui::HistoryDialog* dialog);
 
   protected:
     // Opens ComPort1 with portName_; true when it is open afterwards. An
@@ -167,74 +152,58 @@ class TForm1 : public QMainWindow {
     void PauseServices();
     void ResumeServices();
 
-    void closeEvent(QCloseEvent* event) override;
+    // Closing during a transfer waits for its end; the one close stops the
+    // services thread and writes the working files.
+    bool ReadyToClose() override;
+    void SaveWorkingFiles() override;
 
   private slots:
-    // Updates of the services thread, queued to the window's thread.
-    void ServicesStatePanel(const QString& text);
-    void ServicesFirmwarePanel(const QString& text);
-    void ServicesComputerClock(const QDateTime& now);
-    void ServicesControllerClock(int day, int month, int year, int hour, int minute);
-    void ServicesInputValue(int page, int value);
-    void ServicesKeyRow(int row, const QString& code, const QString& name);
-    void ServicesDuplicateKey(const QString& text, const QString& caption);
+    // What the services thread shows, queued to the window's thread: the
+    // status panels and the duplicate-key warning here, the rest to the page
+    // kind registered for its service.
+    void ShowServiceMessage(const config::ServiceMessage& message);
     // The key table changed: the thread's copy of its key codes follows.
     void MirrorKeyTable();
 
     void TreeView1Change();
-    void Timer1Timer();
     void Timer2Timer();
-    // The transfer's last message is held for 1500 ms (Timer1).
-    void StartTransferHold();
 
   private:
-    void BuildActions();
-    void BuildMenus();
-    void BuildToolBar();
     void BuildTree();
     void BuildPageArea();
-    void BuildStatusBar();
     void FormCreate();
     void FormClose();
     void SetDefaultsAll();
-    // The three controller actions: one run of the transfer thread with its
-    // progress dialog.
+    // The three controller actions: one transfer run with its progress
+    // dialog.
     void RunTransfer(QAction* action, gktlink::TransferMode mode);
     // After a run: keeps what it read from the controller and a copy in the
     // history (mainformextras.cpp).
     void BuildExtraActions(QMenu* file, QMenu* controller);
     void BuildUndoActions();
+    // Each control of a page panel stores the page when its edit is done
+    // (one step to take back per edit) and tells the recovery copy of
+    // every change on the way.
+    void WatchPageControls(QWidget* panel);
+    void StoreFromControl(const QWidget* panel);
+    // At the one close, after default.cnt: the copy is removed when the
+    // configuration was saved, and brought up to date when it was not.
+    void FinishRecovery(bool saved);
     void TransferFinished(gktlink::TransferMode mode, const TReadData& run);
     void BringToFront(QWidget* panel);
     QWidget* PanelFor(int index) const;
 
-    // Loads a chosen configuration file and shows it, or tells why not.
-    // shown: what the first panel shows instead of the name (a copy from the
-    // history has no file name of its own).
-    void OpenConfigurationFile(const QString& fileName, const QString& shown = QString());
-    // Where the open and save dialogs start: the folder of the file in use.
-    QString FileFolder() const;
-
-    gui::UserDialogs& dialogs_;
-    std::unique_ptr<gktlink::Port> ownPort_;
-    gktlink::Port& ComPort1;
-    // Before the services thread, which holds a reference to it.
-    gktlink::PortLease portLease_;
     config::Document document_;
     PageRequests requests_;
     KeyTableMirror keyMirror_;
     std::unique_ptr<TPages> pages_;
     std::unique_ptr<TMainPanelControl> MainPanelControl;
-    std::string portName_ = "COM2";
     int shownPage_ = -1;
-    bool closed_ = false;
-    // "Программа уже запущена" while it is shown.
-    QPointer<QMessageBox> alreadyRunningBox_;
 
     // The transfer that runs, if any; stopped between two exchanges when the
     // window is asked to close meanwhile, which closes it after the run.
-    TReadData* readData_ = nullptr;
-    gktlink::CancelToken transferCancel_;
+    gui::TransferRunner* transfer_ = nullptr;
+    std::chrono::milliseconds transferHold_{1500};
     bool closeAfterTransfer_ = false;
 
     QTreeWidget* TreeView1 = nullptr;
@@ -244,13 +213,16 @@ class TForm1 : public QMainWindow {
     QWidget* Panel7 = nullptr;  // its sensor terminals
     QWidget* Panel8 = nullptr;  // its relay terminals
     std::vector<QTreeWidgetItem*> nodes_;
-    gui::StatusPanels* statusPanels_ = nullptr;
-    QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
     friend class TFieldTools;
     TFieldTools* fieldTools_ = nullptr;
     config::ControllerImage controller_;
+    gui::RecoveryWriter* recovery_ = nullptr;
+    std::string recoveryPath_;
+    // Set while the window is destroyed: controls losing the focus then
+    // store nothing.
+    bool destroying_ = false;
     QAction* Differences1 = nullptr;
     QAction* History1 = nullptr;
     QAction* FileNew1 = nullptr;

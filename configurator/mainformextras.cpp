@@ -103,13 +103,4 @@ void TForm1::DifferencesExecute() {
     dialog.exec();
 }
 
-void TForm1::HistoryExecute() {
-    gui::HistoryDialog dialog(history::Kind::Configuration, history::Limits{}, std::string(), this);
-    emit HistoryDialogOpened(&dialog);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
-        return;
-    OpenConfigurationFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
-                          gui::HistoryOriginText(*dialog.Chosen()));
-}
-
 } // namespace ostrel

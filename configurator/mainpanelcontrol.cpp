@@ -5,8 +5,8 @@
 namespace ostrel {
 
 // The pass's side of the window: reads the flags when the pass takes them and
-// turns what it shows into signals.
-class TMainPanelControl::Sink : public config::ServicesSink {
+// posts what it shows to the window.
+class TMainPanelControl::Sink : public config::MessageSink {
   public:
     explicit Sink(TMainPanelControl& thread) : t_(thread) {}
 
@@ -28,29 +28,15 @@ class TMainPanelControl::Sink : public config::ServicesSink {
             break;
         }
     }
-    void SetStatePanel(const std::string& text) override { emit t_.StatePanel(QString::fromStdString(text)); }
-    void SetFirmwarePanel(const std::string& text) override {
-        emit t_.FirmwarePanel(QString::fromStdString(text));
+    void Post(config::ServiceMessage message) override {
+        // The next pass must see a row taken even before the window shows it.
+        if (const auto* key = std::get_if<config::KeyRowShown>(&message))
+            t_.in_.keys.SetRow(key->row, key->code);
+        const bool waits = std::holds_alternative<config::DuplicateKeyShown>(message);
+        emit t_.Message(message);
+        if (waits)
+            t_.WaitForDuplicateKeyBox();
     }
-    void SetComputerClock(const std::tm& now) override {
-        emit t_.ComputerClock(QDateTime(QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday),
-                                        QTime(now.tm_hour, now.tm_min, now.tm_sec)));
-    }
-    void SetControllerClock(const gktlink::ClockFields& c) override {
-        emit t_.ControllerClock(c.day, c.month, c.year, c.hour, c.minute);
-    }
-    void SetInputValue(int value) override { emit t_.InputValue(page, value); }
-    void SetKeyRow(int row, const std::string& code, const std::string& name) override {
-        // The next pass must see the row taken even before the window shows it.
-        t_.in_.keys.SetRow(row, code);
-        emit t_.KeyRow(row, QString::fromStdString(code), QString::fromStdString(name));
-    }
-    void WarnDuplicateKey(const std::string& text, const std::string& caption) override {
-        emit t_.DuplicateKey(QString::fromStdString(text), QString::fromStdString(caption));
-        t_.WaitForDuplicateKeyBox();
-    }
-
-    int page = -1;
 
   private:
     TMainPanelControl& t_;

@@ -6,8 +6,9 @@
 //
 // It never touches a widget: it reads the selected page and the request flags
 // from the window's atomics, and everything it has shown reaches the window's
-// thread as queued signals, in the order the pass makes them. The only wait
-// on the window, the duplicate-key warning, ends when the window closes.
+// thread as one kind of value (config::ServiceMessage) through one queued
+// signal, in the order the pass makes them. The only wait on the window, the
+// duplicate-key warning, ends when the window closes.
 //
 // It uses the port only while it holds the port's lease, which it asks for
 // before each pass and hands over between two exchanges to whoever waits
@@ -15,13 +16,13 @@
 // a pass only says so. Stop() ends it between two exchanges (the exchange
 // under way finishes, at most one read time-out).
 
+#include "configurator/core/servicemessage.h"
 #include "configurator/core/services.h"
 #include "configurator/pages/pages.h"
 #include "link/port.h"
 #include "link/portlease.h"
 
-#include <QDateTime>
-#include <QString>
+#include <QMetaType>
 #include <QThread>
 
 #include <array>
@@ -89,16 +90,9 @@ class TMainPanelControl : public QThread {
     int Passes() const { return passes_.load(); }
 
   signals:
-    // Queued to the window, in the order made.
-    void StatePanel(const QString& text);
-    void FirmwarePanel(const QString& text);
-    void ComputerClock(const QDateTime& now);
-    void ControllerClock(int day, int month, int year, int hour, int minute);
-    // page: the input page the value was read for.
-    void InputValue(int page, int value);
-    void KeyRow(int row, const QString& code, const QString& name);
-    // The window shows the warning, then calls DuplicateKeyClosed().
-    void DuplicateKey(const QString& text, const QString& caption);
+    // Queued to the window, in the order made. For a DuplicateKeyShown the
+    // window shows the warning, then calls DuplicateKeyClosed().
+    void Message(const config::ServiceMessage& message);
 
   protected:
     void run() override;
@@ -129,3 +123,5 @@ class TMainPanelControl : public QThread {
 };
 
 } // namespace ostrel
+
+Q_DECLARE_METATYPE(config::ServiceMessage)

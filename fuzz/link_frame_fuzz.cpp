@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+// A list of accepted identifiers, as a program hands it in.
+constexpr std::string_view kAccepted[2] = {"QN.01.03", " E.02.03"};
 
 // Answers every request with the fuzzer's bytes, a piece at a time.
 class FuzzPort : public gktlink::Port {
@@ -44,6 +48,7 @@ struct NullStatus : gktlink::TransferStatus {
     void SetProgressMax(int) override {}
     void SetProgress(int) override {}
     void SetFirmwareId(const std::string&) override {}
+    void LinkFailed(const gktlink::LinkFailure&) override {}
 };
 
 } // namespace
@@ -70,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzPort port(data, size);
         NullStatus status;
         uint8_t buffer[600];
-        gktlink::IdentifyController(port, gktlink::kVoiceFirmware, status);
+        gktlink::IdentifyController(port, kAccepted, status);
         gktlink::ReadMemory1(port, 0, 300, buffer, status);
         gktlink::WriteMemory2(port, 512, 40, buffer, status);
         gktlink::ReadMemory2(port, 1024, 600, buffer, status);

@@ -7,6 +7,7 @@
 // never flooded; every text, colour, maximum and identifier arrives, and so
 // does the last position.
 
+#include "common/linktexts.h"
 #include "link/transferstatus.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@
 
 namespace gui {
 
-class QueuedTransferStatus : public QObject, public gktlink::TransferStatus {
+class QueuedTransferStatus : public QObject, public linktexts::TextStatus {
     Q_OBJECT
   public:
     // Lives on the window's thread; the signals are emitted there.

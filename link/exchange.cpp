@@ -3,16 +3,11 @@
 #include "common/cp1251.h"
 #include "common/portname.h"
 #include "link/commands.h"
-#include "link/texts.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace gktlink {
-
-const std::string_view kConfiguratorFirmware[3] = {"QN.01.03", "QN.02.03", "WT.01.00"};
-const std::string_view kVoiceFirmware[8] = {"QN.01.03", "QN.02.03", "WT.01.00", " E.02.03",
-                                            " E.03.03", " K.01.00", " K.02.00", "PV.01.00"};
 
 size_t Exchange(Port& port, const uint8_t* request, size_t length, uint8_t* reply, size_t expected,
                 int attempts) {
@@ -59,8 +54,8 @@ namespace {
 
 constexpr uint8_t kEndProgrammingPayload = kCmdEndProgramming;
 
-void Fail(TransferStatus& status, std::string_view text) {
-    status.SetStatus(std::string(text), StatusColour::Red);
+void Fail(TransferStatus& status, LinkFailureKind kind) {
+    status.LinkFailed(LinkFailure{.kind = kind});
 }
 
 } // namespace
@@ -76,7 +71,8 @@ LinkResult IdentifyController(Port& port, std::span<const std::string_view> acce
     if (!parsed.Ok()) {
         // The port by its short name, so that the progress dialog's line
         // holds it whole also for a stable by-id path.
-        Fail(status, std::string(text::kControllerNotFoundOn) + portname::ShortName(port.Name()));
+        status.LinkFailed(LinkFailure{.kind = LinkFailureKind::ControllerNotFound,
+                                      .port = portname::ShortName(port.Name())});
         return LinkResult::Failed;
     }
     const std::string& raw = parsed.value.firmware;
@@ -86,7 +82,7 @@ LinkResult IdentifyController(Port& port, std::span<const std::string_view> acce
         identity->state = parsed.value.state;
     }
     if (!IsAcceptedFirmware(accepted, raw)) {
-        Fail(status, std::string(text::kVersionPrefix) + id + std::string(text::kVersionSuffix));
+        status.LinkFailed(LinkFailure{.kind = LinkFailureKind::UnsupportedFirmware, .firmwareId = id});
         status.SetFirmwareId(id);
         return LinkResult::Failed;
     }
@@ -100,13 +96,13 @@ struct MemoryCommand {
     uint8_t code;
     int addressBytes; // 2 for memory 1, 3 for memory 2
     size_t maxChunk;
-    std::string_view lengthMessage;
+    LinkFailureKind lengthFailure;
 };
 
-constexpr MemoryCommand kRead1{kCmdReadMemory1, 2, kMaxReadChunk, text::kTransferError1};
-constexpr MemoryCommand kWrite1{kCmdWriteMemory1, 2, kMaxWrite1Chunk, text::kTransferError};
-constexpr MemoryCommand kRead2{kCmdReadMemory2, 3, kMaxReadChunk, text::kTransferError};
-constexpr MemoryCommand kWrite2{kCmdWriteMemory2, 3, kMaxWrite2Chunk, text::kTransferError};
+constexpr MemoryCommand kRead1{kCmdReadMemory1, 2, kMaxReadChunk, LinkFailureKind::ReadLength};
+constexpr MemoryCommand kWrite1{kCmdWriteMemory1, 2, kMaxWrite1Chunk, LinkFailureKind::TransferError};
+constexpr MemoryCommand kRead2{kCmdReadMemory2, 3, kMaxReadChunk, LinkFailureKind::TransferError};
+constexpr MemoryCommand kWrite2{kCmdWriteMemory2, 3, kMaxWrite2Chunk, LinkFailureKind::TransferError};
 
 bool IsWrite(const MemoryCommand& c) {
     return c.code & 0x10;
@@ -159,21 +155,20 @@ LinkResult MoveMemory(const MemoryCommand& c, Port& port, uint32_t address, size
         // address and count, and for writes the status.
         const ReplyError e = CheckReply(reply, received, expected, c.code, bytes);
         if (IsLineError(e)) {
-            Fail(status, c.lengthMessage);
+            Fail(status, c.lengthFailure);
             return LinkResult::Failed;
         }
         if (e == ReplyError::Checksum) {
-            Fail(status, text::kTransferError);
+            Fail(status, LinkFailureKind::TransferError);
             return LinkResult::Failed;
         }
         const bool echoed = std::equal(payload, payload + header, bytes);
         const bool accepted = !IsWrite(c) || bytes[header] == 0;
         if (!echoed || !accepted) {
             if (c.code == kCmdWriteMemory2)
-                Fail(status, std::string(text::kTransferError) + std::string(text::kErrorCode) +
-                                 std::to_string(bytes[header]));
+                status.LinkFailed(LinkFailure{.kind = LinkFailureKind::Refused, .code = bytes[header]});
             else
-                Fail(status, text::kTransferError);
+                Fail(status, LinkFailureKind::TransferError);
             return LinkResult::Failed;
         }
         if (!IsWrite(c))

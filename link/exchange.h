@@ -11,7 +11,7 @@
 //
 // Then the identification and the four memory commands. Free functions over a
 // port and a transfer status; they keep no state between calls. A failure has
-// already put its message into the status line in red.
+// already been told to the status as a LinkFailure.
 
 #include "link/frame.h"
 #include "link/port.h"
@@ -27,14 +27,9 @@ namespace gktlink {
 
 enum class LinkResult : uint8_t {
     Ok,
-    Failed,    // the message is in the status line
+    Failed,    // the status was told the LinkFailure
     Cancelled, // the cancel token stopped it between two chunks; no message
 };
-
-// Firmware identifiers each program works with (8 characters, compared
-// exactly; a leading blank belongs to the identifier).
-extern const std::string_view kConfiguratorFirmware[3];
-extern const std::string_view kVoiceFirmware[8];
 
 // Up to attempts tries (at least one), each under the port's lock: clear both
 // queues, write the request, read up to expected bytes. Only a reply of the
@@ -68,9 +63,10 @@ struct ControllerIdentity {
 };
 
 // Identification as the transfers run it: the firmware panel gets " " first,
-// then the identifier of any valid reply. Fails with "Контроллер не найден
-// на <port>" (no reply, bad checksum, wrong echo) or "Контроллер версии
-// <id> не поддерживается" (not in accepted).
+// then the identifier of any valid reply. Fails with ControllerNotFound (no
+// reply, bad checksum, wrong echo) or UnsupportedFirmware (not in accepted,
+// the list of identifiers the calling program works with: 8 characters,
+// compared exactly, a leading blank belongs to the identifier).
 LinkResult IdentifyController(Port& port, std::span<const std::string_view> accepted, TransferStatus& status,
                               ControllerIdentity* identity = nullptr);
 

@@ -13,7 +13,7 @@ enum class TransferMode : uint8_t { Read = 0, Program = 1, Compare = 2 };
 
 enum class TransferOutcome : uint8_t {
     Success,     // programmed (verified or not), read, or compared equal
-    PortNotOpen, // "Указанный COM порт не найден"; nothing sent
+    PortNotOpen, // the port is not open; nothing sent
     LinkFailed,  // no controller, identifier refused, or a memory command failed
     Mismatch,    // programming: what was read back differs from what was written
     Different,   // comparing: the controller's contents differ from the current ones

@@ -3,16 +3,11 @@
 // version, the firmware versions it works with, and two links (the maker's
 // web page and e-mail address) that the desktop opens; the dialog stays open.
 
-#include <QDialog>
-#include <QUrl>
-
-namespace gui {
-class LinkLabel;
-}
+#include "gui/aboutbox.h"
 
 namespace vokalo {
 
-class TAboutBox : public QDialog {
+class TAboutBox : public gui::AboutBox {
     Q_OBJECT
   public:
     static constexpr int kClientWidth = 369;
@@ -23,10 +18,6 @@ class TAboutBox : public QDialog {
     static QUrl WebPage();
     // mailto link to the maker's address with a subject naming the controller.
     static QUrl MailLink();
-
-  private:
-    gui::LinkLabel* Label4 = nullptr;
-    gui::LinkLabel* Label5 = nullptr;
 };
 
 } // namespace vokalo

@@ -5,43 +5,19 @@
 // dialog only when the port is open then; an opening error is shown and the
 // dialog stays. However it closes, the port panel follows the port.
 
-#include <QDialog>
-
-class QPushButton;
-
-namespace gui {
-class ComPortComboBox;
-}
+#include "gui/comportdialog.h"
 
 namespace vokalo {
 
-class TForm1;
-
-class TFormCOMPortSetup : public QDialog {
+class TFormCOMPortSetup : public gui::ComPortDialog {
     Q_OBJECT
   public:
-    static constexpr int kClientWidth = 193;
-    static constexpr int kClientHeight = 105;
-    // Where the dialog was laid out on the screen; moved inside the screen
-    // when that place is off it.
-    static constexpr int kLeft = 433;
-    static constexpr int kTop = 458;
-
-    explicit TFormCOMPortSetup(TForm1& form, QWidget* parent = nullptr);
-
-    gui::ComPortComboBox* ComComboBox1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-
-  public slots:
-    void Button1Click();
-    void Button2Click();
-
-  protected:
-    void done(int result) override; // FormClose
-
-  private:
-    TForm1& form_;
+    // port and portName are the window's ComPort1 and the name it goes by
+    // (kept in the settings file); openPort opens it under that name and
+    // tells the user why it could not; portPanelRule shows the port state
+    // in the window's status bar.
+    TFormCOMPortSetup(gktlink::Port& port, std::string& portName, std::function<bool()> openPort,
+                      std::function<void()> portPanelRule, QWidget* parent = nullptr);
 };
 
 } // namespace vokalo

@@ -3,16 +3,12 @@
 #include "common/porttexts.h"
 #include "gui/historydialog.h"
 #include "gui/lastfolders.h"
-#include "gui/startarguments.h"
 #include "gui/undoactions.h"
 
-#include "gui/bringforward.h"
-#include "gui/exchangelogfile.h"
-#include "gui/portwatch.h"
 #include "gui/queuedtransferstatus.h"
+#include "gui/transferrunner.h"
 #include "gui/wheelguard.h"
 #include "gui/widgetstyles.h"
-#include "gui/windowfont.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
 #include "voice/core/settingsfile.h"
@@ -25,27 +21,17 @@
 #include "voice/resources.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -54,23 +40,13 @@ namespace vokalo {
 namespace {
 
 const QString kWavFilter = QStringLiteral("Звуковые файлы (*.wav)");
-const QString kVoiceFilter = QStringLiteral("Файлы голосовых сообщений (*.vce)");
 const QString kSeconds = QStringLiteral(" Сек.");
-// The kinds of file whose folders are remembered.
+const QString kIcons = QStringLiteral(":/vokalo/icons/");
+// The kind of file whose folder is remembered.
 const QString kWavKind = QStringLiteral("wav");
-const QString kVoiceKind = QStringLiteral("vce");
-
-std::string LocalPath(const QString& fileName) {
-    return gui::FileNameBytes(fileName).toStdString();
-}
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// The save dialog's default extension: a name typed without one gets ".vce".
-QString WithVoiceSuffix(const QString& name) {
-    return QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".vce") : name;
 }
 
 } // namespace
@@ -81,37 +57,100 @@ QString Seconds(uint32_t samples) {
 }
 
 TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), ComPort1(port) {
-    setObjectName(QStringLiteral("Form1"));
+    : gui::ProgramWindow(dialogs, &port, parent) {
     InitVokaloResources();
-    setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/vokalo/icons/app.svg")));
-    // Not resizable; system menu and minimise button only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    gui::UseWindowFont(this);
-    setContextMenuPolicy(Qt::NoContextMenu);
-
-    BuildActions();
-    BuildMenus();
-    BuildToolBar();
+    // Hints are tool tips only: a status tip would hide the status panels.
+    const QString about = QStringLiteral("О программе...");
+    // The blanks belong to the caption.
+    const QString close = QStringLiteral("Закрыть          Alt+F4");
+    gui::WindowFrame frame{
+        .title = kTitle,
+        .icon = kIcons + QStringLiteral("app.svg"),
+        .actions =
+            {{"FileNew1", QStringLiteral("Очистить память"),
+              QStringLiteral("Очистить память голосовых сообщений"), kIcons + QStringLiteral("new.svg"),
+              gui::Slot(this, &TForm1::FileNew1Execute), &FileNew1},
+             {"FileOpen1", QStringLiteral("Открыть файл голосовых сообщений..."),
+              QStringLiteral("Открыть файл голосовых сообщений"), kIcons + QStringLiteral("open.svg"),
+              gui::Slot(this, &TForm1::FileOpen1Execute), &FileOpen1},
+             {"FileSave1", QStringLiteral("Сохранить голосовые сообщения в файл..."),
+              QStringLiteral("Сохранить голосовые сообщения в файл"), kIcons + QStringLiteral("save.svg"),
+              gui::Slot(this, &TForm1::FileSave1Execute), &FileSave1},
+             {"Programm", QStringLiteral("Программировать"),
+              QStringLiteral("Загрузить звуковые сообщения в контроллер"),
+              kIcons + QStringLiteral("program.svg"), gui::Slot(this, &TForm1::ProgrammExecute), &Programm},
+             {"ReadConf", QStringLiteral("Считать"),
+              QStringLiteral("Считать звуковые сообщения из контроллера"),
+              kIcons + QStringLiteral("read.svg"), gui::Slot(this, &TForm1::ReadConfExecute), &ReadConf},
+             {"CompareConf", QStringLiteral("Сравнить"),
+              QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"),
+              kIcons + QStringLiteral("compare.svg"), gui::Slot(this, &TForm1::CompareConfExecute),
+              &CompareConf},
+             {"ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
+              kIcons + QStringLiteral("comport.svg"), gui::Slot(this, &TForm1::ComPortConfigExecute),
+              &ComPortConfig},
+             {"Abaut", about, about, kIcons + QStringLiteral("about.svg"),
+              gui::Slot(this, &TForm1::AbautExecute), &Abaut},
+             {"N7", close, close, kIcons + QStringLiteral("close.svg"), gui::Slot(this, &TForm1::N7Click),
+              &N7},
+             // The history (mainformhistory.cpp).
+             {"History1", QStringLiteral("История..."),
+              QStringLiteral("Голосовые сообщения, записанные в контроллер и считанные из него"), QString(),
+              gui::Slot(this, &TForm1::HistoryExecute), &History1}},
+        .menus = {{"MenuFile",
+                   QStringLiteral("Файл"),
+                   {"FileNew1", "FileOpen1", "FileSave1", "History1", "-", "N7"}},
+                  {"MenuSettings", QStringLiteral("Настройка"), {"ComPortConfig"}},
+                  {"MenuController", QStringLiteral("Контроллер"), {"Programm", "ReadConf", "CompareConf"}},
+                  {"MenuHelp", QStringLiteral("?"), {"Abaut"}}},
+        // The three text buttons follow their actions (caption, enabled
+        // state) but keep a hint of their own where they have one.
+        .tools = {{"FileNew1", "SpeedButton7"},
+                  {"FileOpen1", "SpeedButton2"},
+                  {"FileSave1", "SpeedButton3"},
+                  {},
+                  {"Programm", "SpeedButton6", true},
+                  {"ReadConf", "SpeedButton8", true},
+                  {"CompareConf", "SpeedButton9", true,
+                   QStringLiteral("Сравнить настоящие звуковые сообщения с сообщениями контроллера")}},
+        .toolBarHeight = 33,
+        .alreadyRunningModal = true};
+    BuildFrame(std::move(frame));
     BuildClientArea();
-    BuildStatusBar();
+    // The file name, the port, the firmware identifier; the last panel takes
+    // the rest of the row.
+    BuildStatusPanels({{320, Qt::AlignLeft, true},
+                       {60, Qt::AlignHCenter, true},
+                       {70, Qt::AlignHCenter},
+                       {0, Qt::AlignLeft}},
+                      false);
     BuildPhraseTools();
     // The event list changes only when it has the focus, never under a
     // resting pointer.
     gui::GuardWheel(this);
+    // Below the specified controls, the selected event's phrase.
+    FixClientSize(kClientWidth, kClientHeight + kPhraseAreaHeight);
 
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(kHoldMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    // Chosen files are shown by their full paths; the save dialog's default
+    // extension: a name typed without one gets ".vce".
+    SetFileFlow({.filter = QStringLiteral("Файлы голосовых сообщений (*.vce)"),
+                 .openCaption = Text(voice::text::kVoiceOpenCaption),
+                 .saveCaption = Text(voice::text::kVoiceSaveCaption),
+                 .kind = QStringLiteral("vce"),
+                 .load =
+                     [this](const QString& path) {
+                         const int result = LoadVoiceFile(path);
+                         return result == voice::kVoiceOk
+                                    ? QString()
+                                    : QString::fromUtf8(voice::text::VoiceLoadFailure(result));
+                     },
+                 .save = [this](const QString& path) { return SaveVoiceFile(path) == voice::kVoiceOk; },
+                 .beforeSave = [this] { document_.BuildImage(); },
+                 .absolutePaths = true,
+                 .defaultSuffix = QStringLiteral("vce"),
+                 .openAtLastFolder = true,
+                 .bareNameAtLastFolder = true,
+                 .history = history::Kind::Voice});
 
     ComboBoxEvents->setCurrentIndex(0);
     UpdateMemoryInfo();
@@ -135,111 +174,6 @@ TForm1::~TForm1() {
     StopTransfer();
     if (player_ != nullptr)
         player_->Stop();
-}
-
-void TForm1::BuildActions() {
-    auto make = [this](QAction*& action, const char* name, const QString& text, const QString& hint,
-                       const char* icon, void (TForm1::*slot)()) {
-        action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        // Hints are tool tips only: a status tip would hide the status panels.
-        action->setToolTip(hint.isEmpty() ? text : hint);
-        action->setIcon(QIcon(QStringLiteral(":/vokalo/icons/") + QString::fromLatin1(icon)));
-        connect(action, &QAction::triggered, this, slot);
-    };
-    make(FileNew1, "FileNew1", QStringLiteral("Очистить память"),
-         QStringLiteral("Очистить память голосовых сообщений"), "new.svg", &TForm1::FileNew1Execute);
-    make(FileOpen1, "FileOpen1", QStringLiteral("Открыть файл голосовых сообщений..."),
-         QStringLiteral("Открыть файл голосовых сообщений"), "open.svg", &TForm1::FileOpen1Execute);
-    make(FileSave1, "FileSave1", QStringLiteral("Сохранить голосовые сообщения в файл..."),
-         QStringLiteral("Сохранить голосовые сообщения в файл"), "save.svg", &TForm1::FileSave1Execute);
-    make(Programm, "Programm", QStringLiteral("Программировать"),
-         QStringLiteral("Загрузить звуковые сообщения в контроллер"), "program.svg",
-         &TForm1::ProgrammExecute);
-    make(ReadConf, "ReadConf", QStringLiteral("Считать"),
-         QStringLiteral("Считать звуковые сообщения из контроллера"), "read.svg", &TForm1::ReadConfExecute);
-    make(CompareConf, "CompareConf", QStringLiteral("Сравнить"),
-         QStringLiteral("Сравнить текущую конфигурацию с конфигурацией контроллера"), "compare.svg",
-         &TForm1::CompareConfExecute);
-    make(ComPortConfig, "ComPortConfig", QStringLiteral("COM порт..."), QStringLiteral("Настройка COM порта"),
-         "comport.svg", &TForm1::ComPortConfigExecute);
-    make(Abaut, "Abaut", QStringLiteral("О программе..."), QString(), "about.svg", &TForm1::AbautExecute);
-    // The blanks belong to the caption; the shortcut is the window's own so
-    // that the menu does not show it a second time.
-    make(N7, "N7", QStringLiteral("Закрыть          Alt+F4"), QString(), "close.svg", &TForm1::N7Click);
-    auto* closeShortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-    closeShortcut->setObjectName(QStringLiteral("CloseShortcut"));
-    connect(closeShortcut, &QShortcut::activated, this, &TForm1::N7Click);
-}
-
-void TForm1::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-    file->setObjectName(QStringLiteral("MenuFile"));
-    file->addAction(FileNew1);
-    file->addAction(FileOpen1);
-    file->addAction(FileSave1);
-    file->addAction(HistoryAction());
-    file->addSeparator();
-    file->addAction(N7);
-    QMenu* settings = bar->addMenu(QStringLiteral("Настройка"));
-    settings->setObjectName(QStringLiteral("MenuSettings"));
-    settings->addAction(ComPortConfig);
-    QMenu* controller = bar->addMenu(QStringLiteral("Контроллер"));
-    controller->setObjectName(QStringLiteral("MenuController"));
-    controller->addAction(Programm);
-    controller->addAction(ReadConf);
-    controller->addAction(CompareConf);
-    QMenu* help = bar->addMenu(QStringLiteral("?"));
-    help->setObjectName(QStringLiteral("MenuHelp"));
-    help->addAction(Abaut);
-    gui::AddExchangeLogAction(
-        help, this, dialogs_, ComPort1, [this] { return portName_; },
-        [this] { return statusPanels_->LastShown(2).trimmed().toStdString(); });
-    for (QMenu* menu : {file, settings, controller, help})
-        menu->setToolTipsVisible(false);
-}
-
-void TForm1::BuildToolBar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setIconSize(QSize(19, 19));
-    bar->setFixedHeight(33);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolBar(Qt::TopToolBarArea, bar);
-    const std::pair<QAction*, const char*> iconButtons[] = {
-        {FileNew1, "SpeedButton7"}, {FileOpen1, "SpeedButton2"}, {FileSave1, "SpeedButton3"}};
-    for (const auto& [action, name] : iconButtons) {
-        bar->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-            button->setObjectName(QString::fromLatin1(name));
-            button->setFixedSize(25, 25);
-            button->setAutoRaise(true);
-        }
-    }
-    bar->addSeparator();
-    // The three text buttons follow their actions (caption, enabled state) but
-    // keep a hint of their own where they have one.
-    auto textButton = [this, bar](QAction* action, const char* name, const QString& hint) {
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(action->text());
-        button->setToolTip(hint.isEmpty() ? action->toolTip() : hint);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAutoRaise(true);
-        button->setFixedSize(150, 25);
-        button->setEnabled(action->isEnabled());
-        connect(button, &QToolButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
-        bar->addWidget(button);
-    };
-    textButton(Programm, "SpeedButton6", QString());
-    textButton(ReadConf, "SpeedButton8", QString());
-    textButton(CompareConf, "SpeedButton9",
-               QStringLiteral("Сравнить настоящие звуковые сообщения с сообщениями контроллера"));
 }
 
 void TForm1::BuildClientArea() {
@@ -316,32 +250,16 @@ void TForm1::BuildClientArea() {
     Label3->setObjectName(QStringLiteral("Label3"));
     grid2->addWidget(Label4, 0, 0);
     grid2->addWidget(ProgressBar1, 0, 1);
-    grid2->addWidget(Label3, 1, 0, 1, 2);
+    // Under the indicator, on its scale: each event's share.
+    grid2->addWidget(BuildMemoryMap(GroupBox2), 1, 1);
+    grid2->addWidget(Label3, 2, 0, 1, 2);
     grid2->setColumnStretch(1, 1);
 
     column->addWidget(GroupBox1);
     column->addWidget(GroupBox2);
+    column->addWidget(BuildPhraseArea(client));
     column->addStretch(1);
     setCentralWidget(client);
-}
-
-void TForm1::BuildStatusBar() {
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->setSizeGripEnabled(false);
-    // The file name, the port, the firmware identifier; the last panel takes
-    // the rest of the row.
-    statusPanels_ = new gui::StatusPanels(this, {{320, Qt::AlignLeft, true},
-                                                 {60, Qt::AlignHCenter, true},
-                                                 {70, Qt::AlignHCenter},
-                                                 {0, Qt::AlignLeft}});
-}
-
-QString TForm1::StatusPanelText(int panel) const {
-    return statusPanels_->Text(panel);
-}
-
-void TForm1::SetStatusPanelText(int panel, const QString& text) {
-    statusPanels_->SetText(panel, text);
 }
 
 int TForm1::SelectedEvent() const {
@@ -350,10 +268,6 @@ int TForm1::SelectedEvent() const {
 
 void TForm1::SelectEvent(int event) {
     ComboBoxEvents->setCurrentIndex(event);
-}
-
-QString TForm1::WorkFile(const char* name) const {
-    return QFile::decodeName(QByteArray::fromStdString(WorkDir)) + QString::fromLatin1(name);
 }
 
 int TForm1::LoadVoiceFile(const QString& path) {
@@ -373,20 +287,18 @@ int TForm1::WriteSettingsFile() {
 }
 
 void TForm1::FormCreate() {
-    WorkDir = voice::WorkDir();
-    if (ReadSettingsFile() != 0)
+    // The working files stay in the folder the program started in.
+    SetWorkDir(voice::WorkDir());
+    if (ReadSettingsFile() != voice::kSettingsOk)
         portName_ = voice::kDefaultPortName;
     // A missing or damaged working file gives an empty set, silently.
-    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) != 0)
+    if (LoadVoiceFile(WorkFile(voice::kWorkingVoiceFile)) != voice::kVoiceOk)
         document_.Clear();
     SetStatusPanelText(0, QString::fromLatin1(voice::kWorkingVoiceFile));
     SetStatusPanelText(1, QStringLiteral("NC"));
     OpenComPort(false);
-    ShowPortPanel();
-    // An adapter pulled out shows "NC" and is opened again when it is back.
-    auto* watch = new gui::PortWatch(
-        ComPort1, [this] { return closed_; }, this, gui::PortWatch::kIntervalMs, &portLease_);
-    connect(watch, &gui::PortWatch::StateChanged, this, &TForm1::ShowPortPanel);
+    ShowPortState();
+    StartPortWatch();
     // The port's error is told once the window is up and the program can be
     // closed by a signal or another start's request while the box is open.
     if (!ComPort1.Connected())
@@ -399,9 +311,6 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
-    if (closed_)
-        return;
-    closed_ = true;
     // Failures are not shown: the program is going away.
     WriteSettingsFile();
     document_.BuildImage();
@@ -419,12 +328,6 @@ bool TForm1::OpenComPort(bool tell) {
         dialogs_.Message(this, QMessageBox::Critical, kTitle,
                          QString::fromStdString(porttexts::OpenErrorText(error, portName_)), QMessageBox::Ok);
     return ComPort1.Connected();
-}
-
-void TForm1::ShowPortPanel() {
-    // A port gone within seconds of opening carries the watch's hint why.
-    const auto* watch = findChild<gui::PortWatch*>();
-    statusPanels_->SetPort(1, portName_, ComPort1.Connected(), watch ? watch->Hint() : std::string());
 }
 
 void TForm1::UpdateMemoryInfo() {
@@ -485,68 +388,6 @@ void TForm1::FileNew1Execute() {
     document_.Clear();
 }
 
-void TForm1::FileOpen1Execute() {
-    const QString caption = Text(voice::text::kVoiceOpenCaption);
-    const QString path = dialogs_.OpenFileName(this, caption, gui::LastFolder(kVoiceKind), kVoiceFilter);
-    if (path.isEmpty())
-        return;
-    gui::RememberFolder(kVoiceKind, path);
-    OpenVoiceFile(path);
-}
-
-void TForm1::OpenFileFromArgument(const QString& path) {
-    if (closed_)
-        return;
-    gui::BringForward(this);
-    OpenVoiceFile(path);
-}
-
-void TForm1::OpenVoiceFile(const QString& path, const QString& shown) {
-    const QString caption = Text(voice::text::kVoiceOpenCaption);
-    const QString full = QFileInfo(path).absoluteFilePath();
-    switch (LoadVoiceFile(full)) {
-    case 0:
-        SetStatusPanelText(0, shown.isEmpty() ? full : shown);
-        break;
-    case 2:
-        dialogs_.Warning(this, caption, Text(voice::text::kUnknownFormat));
-        break;
-    default:
-        dialogs_.Warning(this, caption, Text(voice::text::kCannotOpen));
-        break;
-    }
-}
-
-void TForm1::FileSave1Execute() {
-    const QString caption = Text(voice::text::kVoiceSaveCaption);
-    // The file in use, in its folder; a set from the history has no file of
-    // its own and starts where the user saved last.
-    const QString panel = StatusPanelText(0);
-    const bool fromHistory = gui::IsHistoryOrigin(panel);
-    const QString proposed = fromHistory ? QString() : panel;
-    const QString folder = !fromHistory && QFileInfo(panel).isAbsolute() ? QFileInfo(panel).absolutePath()
-                                                                         : gui::LastFolder(kVoiceKind);
-    document_.BuildImage();
-    QString path = dialogs_.SaveFileName(this, caption, folder, proposed, kVoiceFilter);
-    if (path.isEmpty())
-        return;
-    path = QFileInfo(WithVoiceSuffix(path)).absoluteFilePath();
-    if (gui::InHistoryFolder(path)) {
-        dialogs_.Warning(this, caption, gui::HistorySaveRefusedText());
-        return;
-    }
-    if (QFileInfo::exists(path) &&
-        dialogs_.Message(this, QMessageBox::Warning, caption, Text(voice::text::kReplaceQuestion),
-                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (SaveVoiceFile(path) != 0) {
-        dialogs_.Warning(this, caption, Text(voice::text::kCannotSave));
-        return;
-    }
-    gui::RememberFolder(kVoiceKind, path);
-    SetStatusPanelText(0, path);
-}
-
 void TForm1::N7Click() {
     close();
 }
@@ -559,7 +400,8 @@ void TForm1::AbautExecute() {
 void TForm1::ComPortConfigExecute() {
     // The dialog holds the port while it is open: the port watch keeps off it.
     gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::PortSetup);
-    TFormCOMPortSetup dialog(*this);
+    TFormCOMPortSetup dialog(
+        ComPort1, portName_, [this] { return OpenComPort(true); }, [this] { ShowPortPanel(); }, this);
     dialog.exec();
 }
 
@@ -582,6 +424,11 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     document_.BuildImage();
 
     voice::TransferControls controls;
+    // The run works on a copy of the image and hands back what it read; it
+    // holds the port meanwhile and stops on the dialog's Cancel.
+    TReadData run(mode, Working().Image, controls);
+    auto runner =
+        std::make_unique<gui::TransferRunner>(ComPort1, portLease_, transferHold_, &controls.cancel);
     auto dialog = std::make_unique<TFormReadWriteAtion>(controls, this);
     TFormReadWriteAtion* d = dialog.get();
     controls.showCompareChoice = [d] {
@@ -590,126 +437,61 @@ void TForm1::RunTransfer(gktlink::TransferMode mode, QAction* action) {
     controls.freezeCompareChoice = [d] {
         QMetaObject::invokeMethod(d, &TFormReadWriteAtion::FreezeCompareChoice, Qt::QueuedConnection);
     };
-    // What the thread reports reaches the dialog and the firmware panel on
-    // this thread, in order, the progress merged.
-    gui::QueuedTransferStatus status;
-    connect(&status, &gui::QueuedTransferStatus::StatusChanged, d,
-            [d](const QString& text, gktlink::StatusColour colour) {
-                if (colour == gktlink::StatusColour::Normal) {
-                    d->ShowStatus(text, nullptr);
-                } else {
-                    const QColor c =
-                        colour == gktlink::StatusColour::Red ? QColor(Qt::red) : QColor(Qt::blue);
-                    d->ShowStatus(text, &c);
-                }
-            });
-    connect(&status, &gui::QueuedTransferStatus::ProgressMaxChanged, d, &TFormReadWriteAtion::SetProgressMax);
-    connect(&status, &gui::QueuedTransferStatus::ProgressChanged, d, &TFormReadWriteAtion::SetProgress);
-    connect(&status, &gui::QueuedTransferStatus::FirmwareIdChanged, this,
+    // What the run reports reaches the dialog and the firmware panel on this
+    // thread, in order, the progress merged.
+    d->Follow(runner->Status());
+    connect(&runner->Status(), &gui::QueuedTransferStatus::FirmwareIdChanged, this,
             [this](const QString& id) { SetStatusPanelText(2, id); });
-    {
-        std::lock_guard lock(holdMutex_);
-        holdAbandoned_ = false;
-    }
-    // The dialog exists before the thread starts, so its first status text
+    connect(runner.get(), &gui::TransferRunner::Finished, d, [this, d] {
+        d->Finish();
+        update();
+    });
+    // The dialog exists before the run starts, so its first status text
     // always has a place to go.
     FormReadWriteAtion = d;
-    // The run holds the port; the thread works on a copy of the image and
-    // hands back what it read.
-    gktlink::LeaseGuard lease(portLease_, gktlink::PortLease::Holder::Transfer);
-    TReadData thread(mode, ComPort1, status, Working().Image, controls, [this, d] { EndTransferRun(d); });
-    transfer_ = &thread;
-    transferControls_ = &controls;
-    thread.start();
+    transfer_ = runner.get();
+    transferRun_ = &run;
+    runner->Start([&run](gktlink::Port& port, gktlink::TransferStatus& status,
+                         const gktlink::CancelToken& cancel) { return run.Execute(port, status, cancel); });
     dialog->exec();
-    thread.wait();
-    TransferEnded(thread);
+    runner->Wait();
+    TransferEnded(run);
     transfer_ = nullptr;
-    transferControls_ = nullptr;
+    transferRun_ = nullptr;
     FormReadWriteAtion = nullptr;
     dialog.reset();
+    runner.reset();
     action->setEnabled(true);
 }
 
-void TForm1::TransferEnded(TReadData& thread) {
-    RecordHistory(thread.TransferMode, thread.Result(), thread.ReceivedImage());
+void TForm1::TransferEnded(const TReadData& run) {
+    RecordHistory(run.TransferMode, run.Result(), run.ReceivedImage());
     // After a read that failed or was cancelled the copy still holds what
     // BuildImage wrote, so the phrases stay as they were.
-    if (thread.TransferMode == gktlink::TransferMode::Read)
-        document_.ApplyImage(thread.WorkingImage(), voice::VoiceChangeKind::Transfer);
-}
-
-void TForm1::EndTransferRun(TFormReadWriteAtion* dialog) {
-    {
-        std::lock_guard lock(holdMutex_);
-        transferHoldElapsed = false;
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Timer1->stop();
-            Timer1->setInterval(kHoldMs);
-            Timer1->start();
-        },
-        Qt::QueuedConnection);
-    {
-        std::unique_lock lock(holdMutex_);
-        holdChanged_.wait(lock, [this] { return transferHoldElapsed.load() || holdAbandoned_; });
-    }
-    QMetaObject::invokeMethod(dialog, &TFormReadWriteAtion::Finish, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-}
-
-void TForm1::Timer1Timer() {
-    Timer1->stop();
-    std::lock_guard lock(holdMutex_);
-    transferHoldElapsed = true;
-    holdChanged_.notify_all();
+    if (run.TransferMode == gktlink::TransferMode::Read)
+        document_.ApplyImage(run.WorkingImage(), voice::VoiceChangeKind::Transfer);
 }
 
 void TForm1::StopTransfer() {
     if (transfer_ == nullptr)
         return;
-    transferControls_->cancel.Cancel();
-    {
-        std::lock_guard lock(holdMutex_);
-        holdAbandoned_ = true;
-        holdChanged_.notify_all();
-    }
-    transfer_->wait();
+    transfer_->Abandon();
+    transfer_->Wait();
     // A read that had finished is kept: the working files get its phrases.
-    if (transfer_->TransferMode == gktlink::TransferMode::Read &&
-        transfer_->Result() == gktlink::TransferOutcome::Success)
-        document_.ApplyImage(transfer_->WorkingImage(), voice::VoiceChangeKind::Transfer);
+    if (transferRun_->TransferMode == gktlink::TransferMode::Read &&
+        transferRun_->Result() == gktlink::TransferOutcome::Success)
+        document_.ApplyImage(transferRun_->WorkingImage(), voice::VoiceChangeKind::Transfer);
     if (FormReadWriteAtion != nullptr)
         FormReadWriteAtion->Finish();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+bool TForm1::ReadyToClose() {
     StopTransfer();
-    const bool first = !closed_;
-    FormClose();
-    event->accept();
-    if (first)
-        emit Closed();
+    return true;
 }
 
-void TForm1::ShowAlreadyRunning() {
-    if (closed_)
-        return;
-    gui::BringForward(this);
-    // One box at a time, however many starts ask: a request arriving while
-    // it is shown (in its own loop) only brings it forward, instead of a
-    // box inside the box, without end.
-    if (alreadyRunningShown_) {
-        if (QWidget* box = QApplication::activeModalWidget(); box != nullptr)
-            gui::BringForward(box);
-        return;
-    }
-    alreadyRunningShown_ = true;
-    dialogs_.Message(this, QMessageBox::Warning, kTitle, QStringLiteral("Программа уже запущена"),
-                     QMessageBox::Ok);
-    alreadyRunningShown_ = false;
+void TForm1::SaveWorkingFiles() {
+    FormClose();
 }
 
 } // namespace vokalo

@@ -5,7 +5,7 @@
 // Start-up reads "vkl.cfg" and "default.vce" from the working folder;
 // closing, by any means, writes both back.
 
-#include "gui/statuspanels.h"
+#include "gui/programwindow.h"
 #include "gui/userdialogs.h"
 #include "link/port.h"
 #include "link/portlease.h"
@@ -14,13 +14,9 @@
 #include "voice/core/voicedocument.h"
 #include "voice/core/voicetransfer.h"
 
-#include <QMainWindow>
-
 #include <functional>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <string>
 
 class QAction;
@@ -35,12 +31,14 @@ class QTimer;
 class QToolButton;
 
 namespace gui {
-class HistoryDialog;
-}
+class TransferRunner;
+} // namespace gui
 
 namespace vokalo {
 
+class MemoryMap;
 class PhrasePlayer;
+class PhraseView;
 class TFormReadWriteAtion;
 class TReadData;
 
@@ -50,13 +48,15 @@ inline const QString kTitle = QStringLiteral("Программатор голо�
 // settings.
 QString Seconds(uint32_t samples);
 
-class TForm1 : public QMainWindow {
+class TForm1 : public gui::ProgramWindow {
     Q_OBJECT
   public:
     // Client area below the menu bar.
     static constexpr int kClientWidth = 561;
     static constexpr int kClientHeight = 236;
-    static constexpr int kHoldMs = 1500;
+    // Below the specified controls, the selected event's phrase: the window
+    // is this much taller.
+    static constexpr int kPhraseAreaHeight = 196;
 
     // The user's answers come through dialogs; the port is the window's
     // ComPort1 (a serial port, or the simulator in the tests). Both outlive
@@ -67,12 +67,6 @@ class TForm1 : public QMainWindow {
     // The working set of phrases; every change goes through the document.
     const voice::VoiceBank& Working() const { return document_.Bank(); }
     voice::VoiceDocument& Document() { return document_; }
-    const std::string& PortName() const { return portName_; }
-    // The right to use the port: a transfer, the COM port dialog and the
-    // port watch each take it in turn.
-    gktlink::PortLease& Lease() { return portLease_; }
-    QString StatusPanelText(int panel) const;
-    void SetStatusPanelText(int panel, const QString& text);
     int SelectedEvent() const;
     void SelectEvent(int event);
 
@@ -84,26 +78,17 @@ class TForm1 : public QMainWindow {
     int WriteSettingsFile();
 
     void UpdateMemoryInfo();
-    // Another start of the program asked this copy to tell the user.
-    void ShowAlreadyRunning();
-    // A voice file named at start or handed over by another start: opened
-    // as the Open action opens the file chosen in its dialog, with the same
-    // messages. Nothing happens once the window has closed.
-    void OpenFileFromArgument(const QString& path);
 
     // The progress dialog of the running transfer, null otherwise.
     TFormReadWriteAtion* FormReadWriteAtion = nullptr;
-    // Set by Timer1Timer; the transfer waits for it before closing its dialog.
-    std::atomic<bool> transferHoldElapsed{false};
+    // How long a transfer's last message stays before its dialog closes
+    // (the tests make it short).
+    void SetTransferHold(std::chrono::milliseconds hold) { transferHold_ = hold; }
 
     // Listening to, saving and converting phrases (phrasetools.cpp).
     PhrasePlayer& Player() { return *player_; }
 
   signals:
-    // The window has closed and written its working files.
-    void Closed();
-    // The history dialog is about to be shown.
-    void HistoryDialogOpened(gui::HistoryDialog* dialog);
     // The phrase editor is about to be shown.
     void PhraseEditorOpened(QDialog* editor);
     // The record dialog is about to be shown.
@@ -114,8 +99,6 @@ class TForm1 : public QMainWindow {
     void BitBtn1Click();
     void BitBtn2Click();
     void FileNew1Execute();
-    void FileOpen1Execute();
-    void FileSave1Execute();
     void N7Click();
     void AbautExecute();
     void ComPortConfigExecute();
@@ -125,54 +108,45 @@ class TForm1 : public QMainWindow {
     void PlayPhraseExecute();
     void SavePhraseExecute();
     void ImportConvertedExecute();
-    // The history of the transfers (mainformhistory.cpp).
-    void HistoryExecute();
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
-
-  private slots:
-    void Timer1Timer();
+    // Closing during a run stops it first; the one close writes the
+    // working files.
+    bool ReadyToClose() override;
+    void SaveWorkingFiles() override;
 
   private:
-    friend class TFormCOMPortSetup;
-
-    void BuildActions();
-    void BuildMenus();
-    void BuildToolBar();
     void BuildClientArea();
-    void BuildStatusBar();
     void FormCreate();
     void FormClose();
     // Opens ComPort1 under portName_; the port's error goes to the user when
     // tell is set. True when the port is open afterwards.
     bool OpenComPort(bool tell);
-    // The port panel: the port's name when it is open, "NC" otherwise.
-    void ShowPortPanel();
+    void ShowPortPanel() { ShowPortState(); }
     void RunTransfer(gktlink::TransferMode mode, QAction* action);
-    // The history: its menu item, and after a successful run a copy of what
-    // was written or read (mainformhistory.cpp).
-    QAction* HistoryAction();
+    // The history: after a successful run a copy of what was written or
+    // read (mainformhistory.cpp).
     void RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
                        const std::vector<uint8_t>& received);
-    // What a transfer thread that has ended hands back, applied here.
-    void TransferEnded(TReadData& thread);
-    // The open action's load of a chosen file.
-    // shown: what the first panel shows instead of the path (a copy from the
-    // history has no file name of its own).
-    void OpenVoiceFile(const QString& path, const QString& shown = QString());
-    // On the transfer thread, after the final message: the hold, then the
-    // dialog closes and the window repaints.
-    void EndTransferRun(TFormReadWriteAtion* dialog);
+    // What a transfer that has ended hands back, applied here.
+    void TransferEnded(const TReadData& run);
     // Closing during a run: stop it between two chunks and wait for it.
     void StopTransfer();
-    QString WorkFile(const char* name) const;
     // The phrase menu and the listen button (phrasetools.cpp).
     QPushButton* MakePlayButton(QWidget* parent);
     void BuildPhraseTools();
     void UpdatePhraseTools();
     // Speech, trimming and loudness in the phrase menu (phrasetools.cpp).
     void BuildEditTools(QMenu* menu);
+    // The selected event's phrase below the memory indicator, with the
+    // trimming buttons; the memory map beside the indicator (phrasetools.cpp).
+    QWidget* BuildPhraseArea(QWidget* parent);
+    QWidget* BuildMemoryMap(QWidget* parent);
+    // Both follow the selected event and its phrase.
+    void ShowPhrase();
+    void CutToSelection();
+    // An edited phrase into a slot, stored as the converting import stores.
+    voice::WavResult StoreEdited(uint8_t slot, const std::vector<int16_t>& pcm);
     // Stores a phrase into the working set through the document, as one
     // import: store puts it into the bank and calls its argument when the
     // phrase had to be cut to the free memory; a refusal is told.
@@ -182,23 +156,13 @@ class TForm1 : public QMainWindow {
     // progress dialog; Cancelled when the user or the window's close stopped it.
     voice::ConvertedPhrase ConvertWithProgress(const std::string& path, const QString& caption);
 
-    gui::UserDialogs& dialogs_;
-    gktlink::Port& ComPort1;
-    gktlink::PortLease portLease_;
     voice::VoiceDocument document_;
-    std::string WorkDir;
-    std::string portName_ = "COM2";
-    bool closed_ = false;
-    // "Программа уже запущена" is being shown.
-    bool alreadyRunningShown_ = false;
     gktlink::OpenError lastOpenError_ = gktlink::OpenError::None;
 
     // The running transfer, for closing during a run.
-    TReadData* transfer_ = nullptr;
-    voice::TransferControls* transferControls_ = nullptr;
-    std::mutex holdMutex_;
-    std::condition_variable holdChanged_;
-    bool holdAbandoned_ = false;
+    gui::TransferRunner* transfer_ = nullptr;
+    const TReadData* transferRun_ = nullptr;
+    std::chrono::milliseconds transferHold_{1500};
 
     QComboBox* ComboBoxEvents = nullptr;
     QPushButton* BitBtn1 = nullptr;
@@ -206,8 +170,6 @@ class TForm1 : public QMainWindow {
     QLineEdit* EditFragmentTime = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label3 = nullptr;
-    gui::StatusPanels* statusPanels_ = nullptr;
-    QTimer* Timer1 = nullptr;
 
     QAction* FileNew1 = nullptr;
     QAction* FileOpen1 = nullptr;
@@ -225,6 +187,15 @@ class TForm1 : public QMainWindow {
     QAction* SavePhrase = nullptr;
     QAction* ImportConverted = nullptr;
     QAction* History1 = nullptr;
+    MemoryMap* MemoryMap1 = nullptr;
+    PhraseView* PhraseView1 = nullptr;
+    QPushButton* ButtonCutSelection = nullptr;
+    QPushButton* ButtonTrimSilence = nullptr;
+    // The phrase the view shows, so that it is decoded and measured again
+    // only when it or the selected event changed.
+    int shownEvent_ = -1;
+    uint32_t shownCount_ = 0;
+    std::vector<uint8_t> shownCodes_;
 };
 
 } // namespace vokalo

@@ -1,6 +1,6 @@
 // The window's history of transfers: every successful run leaves a copy of
-// the voice set written or read; "История..." lists the copies and opens one
-// as the Open action opens a file.
+// the voice set written or read, which "История..." (the frame's) lists and
+// opens as the Open action opens a file.
 
 #include "voice/mainform.h"
 
@@ -13,17 +13,6 @@
 
 namespace vokalo {
 
-QAction* TForm1::HistoryAction() {
-    if (History1 == nullptr) {
-        History1 = new QAction(QStringLiteral("История..."), this);
-        History1->setObjectName(QStringLiteral("History1"));
-        History1->setToolTip(
-            QStringLiteral("Голосовые сообщения, записанные в контроллер и считанные из него"));
-        connect(History1, &QAction::triggered, this, &TForm1::HistoryExecute);
-    }
-    return History1;
-}
-
 void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome outcome,
                            const std::vector<uint8_t>& received) {
     if (outcome != gktlink::TransferOutcome::Success)
@@ -33,15 +22,6 @@ void TForm1::RecordHistory(gktlink::TransferMode mode, gktlink::TransferOutcome 
     const std::vector<uint8_t>& copy = mode == gktlink::TransferMode::Program ? Working().Image : received;
     history::Record(history::Kind::Voice, gui::HistoryOperation(mode), StatusPanelText(2).toStdString(),
                     portName_, voice::VoiceFileBytes(copy));
-}
-
-void TForm1::HistoryExecute() {
-    gui::HistoryDialog dialog(history::Kind::Voice, history::Limits{}, std::string(), this);
-    emit HistoryDialogOpened(&dialog);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
-        return;
-    OpenVoiceFile(gui::FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
-                  gui::HistoryOriginText(*dialog.Chosen()));
 }
 
 } // namespace vokalo

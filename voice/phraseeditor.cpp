@@ -4,6 +4,8 @@
 #include "voice/core/phraseedit.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
+#include "voice/memorymap.h"
+#include "voice/phraseview.h"
 #include "voice/player.h"
 #include "voice/waveform.h"
 
@@ -24,12 +26,9 @@ PhraseEditor::PhraseEditor(uint8_t slot, const voice::VoiceBank& bank, PhrasePla
     setObjectName(QStringLiteral("PhraseEditor"));
     setWindowTitle(QStringLiteral("Фрагмент: ") +
                    QString::fromUtf8(slot < voice::kEventCount ? voice::text::kEvents[slot] : ""));
-    waveform_ = new WaveformView(this);
+    view_ = new PhraseView(this);
+    waveform_ = &view_->Waveform();
     map_ = new MemoryMap(this);
-    info_ = new QLabel(this);
-    info_->setObjectName(QStringLiteral("PhraseInfo"));
-    selection_ = new QLabel(this);
-    selection_->setObjectName(QStringLiteral("SelectionInfo"));
     auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -47,20 +46,16 @@ PhraseEditor::PhraseEditor(uint8_t slot, const voice::VoiceBank& bank, PhrasePla
     for (QPushButton* b : {cut_, trim_, level_, listen_})
         tools->addWidget(b);
     tools->addStretch();
-    auto* facts = new QHBoxLayout;
-    facts->addWidget(info_);
-    facts->addStretch();
-    facts->addWidget(selection_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(waveform_, 1);
-    layout->addLayout(facts);
+    layout->addWidget(view_, 1);
     layout->addWidget(new QLabel(QStringLiteral("Память контроллера:"), this));
     layout->addWidget(map_);
     layout->addLayout(tools);
     layout->addWidget(close);
 
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(waveform_, &WaveformView::SelectionChanged, this, &PhraseEditor::ShowSelection);
+    connect(waveform_, &WaveformView::SelectionChanged, this,
+            [this] { cut_->setEnabled(waveform_->HasSelection()); });
     connect(cut_, &QPushButton::clicked, this, [this] {
         Change(voice::KeepSpan(waveform_->Phrase(), {waveform_->SelectionFrom(), waveform_->SelectionTo()}));
     });
@@ -69,29 +64,23 @@ PhraseEditor::PhraseEditor(uint8_t slot, const voice::VoiceBank& bank, PhrasePla
     connect(level_, &QPushButton::clicked, this, [this] { Change(voice::LevelPhrase(waveform_->Phrase())); });
     connect(listen_, &QPushButton::clicked, this, &PhraseEditor::Listen);
     connect(this, &QDialog::finished, &player_, &PhrasePlayer::Stop);
-    resize(640, 340);
+    resize(760, 340);
     Reload();
+}
+
+WaveformView& PhraseEditor::Waveform() {
+    return *waveform_;
 }
 
 void PhraseEditor::Reload() {
     player_.Stop();
-    waveform_->SetPhrase(voice::SlotPcm(bank_.Slots[slot_]));
-    std::vector<uint32_t> counts;
-    for (const auto& s : bank_.Slots)
-        counts.push_back(s.Count);
-    map_->SetSlots(counts, slot_);
-    const auto count = uint32_t(waveform_->Phrase().size());
-    const double lufs = voice::PhraseLoudness(waveform_->Phrase());
-    QString text = QStringLiteral("Продолжительность: %1 Сек.").arg(Seconds(count));
-    if (count > 0)
-        text += QStringLiteral("    Громкость: %1")
-                    .arg(std::isfinite(lufs) ? QLocale().toString(lufs, 'f', 1) + QStringLiteral(" LUFS")
-                                             : QStringLiteral("тишина"));
-    text += QStringLiteral("    Свободно: %1 Сек.").arg(Seconds(bank_.FreeSamples()));
-    info_->setText(text);
-    trim_->setEnabled(count > 0);
-    level_->setEnabled(count > 0);
-    listen_->setEnabled(count > 0);
+    view_->Show(voice::SlotPcm(bank_.Slots[slot_]),
+                QStringLiteral("    Свободно: %1 Сек.").arg(Seconds(bank_.FreeSamples())));
+    map_->SetBank(bank_, slot_);
+    const bool phrase = !waveform_->Phrase().empty();
+    trim_->setEnabled(phrase);
+    level_->setEnabled(phrase);
+    listen_->setEnabled(phrase);
 }
 
 void PhraseEditor::Change(const std::vector<int16_t>& pcm) {
@@ -99,14 +88,6 @@ void PhraseEditor::Change(const std::vector<int16_t>& pcm) {
         return;
     if (store_(slot_, pcm))
         Reload();
-}
-
-void PhraseEditor::ShowSelection() {
-    cut_->setEnabled(waveform_->HasSelection());
-    selection_->setText(waveform_->HasSelection() ? QStringLiteral("Выделено: %1–%2 Сек.")
-                                                        .arg(Seconds(uint32_t(waveform_->SelectionFrom())),
-                                                             Seconds(uint32_t(waveform_->SelectionTo())))
-                                                  : QString());
 }
 
 void PhraseEditor::Listen() {
@@ -124,7 +105,7 @@ void PhraseEditor::Listen() {
         bytes.append(char(v >> 8));
     }
     if (player_.Play(bytes) == PhrasePlayer::Start::NoDevice)
-        selection_->setText(QStringLiteral("Нет устройства воспроизведения звука."));
+        view_->SelectionText().setText(QStringLiteral("Нет устройства воспроизведения звука."));
 }
 
 } // namespace vokalo

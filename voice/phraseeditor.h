@@ -12,13 +12,13 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 
 namespace vokalo {
 
 class MemoryMap;
 class PhrasePlayer;
+class PhraseView;
 class WaveformView;
 
 class PhraseEditor : public QDialog {
@@ -31,23 +31,21 @@ class PhraseEditor : public QDialog {
     PhraseEditor(uint8_t slot, const voice::VoiceBank& bank, PhrasePlayer& player, Store store,
                  QWidget* parent = nullptr);
 
-    WaveformView& Waveform() { return *waveform_; }
+    WaveformView& Waveform();
 
   private:
     // The slot's phrase again, after a change.
     void Reload();
     void Change(const std::vector<int16_t>& pcm);
     void Listen();
-    void ShowSelection();
 
     uint8_t slot_;
     const voice::VoiceBank& bank_;
     PhrasePlayer& player_;
     Store store_;
+    PhraseView* view_ = nullptr;
     WaveformView* waveform_ = nullptr;
     MemoryMap* map_ = nullptr;
-    QLabel* info_ = nullptr;
-    QLabel* selection_ = nullptr;
     QPushButton* cut_ = nullptr;
     QPushButton* trim_ = nullptr;
     QPushButton* level_ = nullptr;

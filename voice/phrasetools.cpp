@@ -10,16 +10,21 @@
 #include "voice/core/speech.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
+#include "voice/memorymap.h"
 #include "voice/phraseeditor.h"
+#include "voice/phraseview.h"
 #include "voice/player.h"
 #include "voice/recorddialog.h"
 #include "voice/speechdialog.h"
+#include "voice/waveform.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +32,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <thread>
@@ -114,12 +120,7 @@ void TForm1::BuildEditTools(QMenu* menu) {
         connect(action, &QAction::triggered, this, run);
         menu->addAction(action);
     };
-    // Stores a phrase made here into the slot as the converting import does.
-    auto store = [this](uint8_t slot, const std::vector<int16_t>& pcm) {
-        return StorePhrase([&](voice::VoiceBank& bank, const std::function<void()>& truncated) {
-            return voice::ReplacePhrase(bank, slot, pcm, truncated);
-        });
-    };
+    auto store = [this](uint8_t slot, const std::vector<int16_t>& pcm) { return StoreEdited(slot, pcm); };
     menu->addSeparator();
     add("RecordPhrase", QStringLiteral("Записать..."), QStringLiteral("Записать фразу события с микрофона"),
         [this, store] {
@@ -196,7 +197,8 @@ void TForm1::BuildEditTools(QMenu* menu) {
                 return;
             const std::vector<int16_t> pcm = voice::SlotPcm(Working().Slots[size_t(event)]);
             const voice::PhraseSpan span = voice::SoundSpan(pcm);
-            if (span.Length() == pcm.size())
+            // Nothing to cut; a phrase that is all silence is not deleted by trimming.
+            if (span.Length() == pcm.size() || span.Length() == 0)
                 return;
             store(uint8_t(event), voice::KeepSpan(pcm, span));
             UpdateMemoryInfo();
@@ -218,6 +220,86 @@ void TForm1::BuildEditTools(QMenu* menu) {
         });
 }
 
+voice::WavResult TForm1::StoreEdited(uint8_t slot, const std::vector<int16_t>& pcm) {
+    return StorePhrase([&](voice::VoiceBank& bank, const std::function<void()>& truncated) {
+        return voice::ReplacePhrase(bank, slot, pcm, truncated);
+    });
+}
+
+QWidget* TForm1::BuildMemoryMap(QWidget* parent) {
+    MemoryMap1 = new MemoryMap(parent);
+    MemoryMap1->setObjectName(QStringLiteral("MemoryMap1"));
+    MemoryMap1->setFixedHeight(8);
+    return MemoryMap1;
+}
+
+QWidget* TForm1::BuildPhraseArea(QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral(" Звуковой фрагмент "), parent);
+    box->setObjectName(QStringLiteral("GroupBox3"));
+    // The window grows by this area alone; the column's spacing sits above it.
+    box->setFixedHeight(kPhraseAreaHeight - 2);
+    PhraseView1 = new PhraseView(box);
+    PhraseView1->setObjectName(QStringLiteral("PhraseView1"));
+    PhraseView1->Waveform().setMinimumHeight(80);
+    ButtonCutSelection = new QPushButton(QStringLiteral("Обрезать по выделению"), box);
+    ButtonCutSelection->setObjectName(QStringLiteral("ButtonCutSelection"));
+    ButtonCutSelection->setToolTip(QStringLiteral("Оставить от фразы только выделенную часть"));
+    ButtonTrimSilence = new QPushButton(QStringLiteral("Удалить тишину по краям"), box);
+    ButtonTrimSilence->setObjectName(QStringLiteral("ButtonTrimSilence"));
+    ButtonTrimSilence->setToolTip(QStringLiteral("Удалить тишину и шум в начале и в конце фразы"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(ButtonCutSelection);
+    buttons->addWidget(ButtonTrimSilence);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(8, 4, 8, 6);
+    layout->setSpacing(4);
+    layout->addWidget(PhraseView1, 1);
+    layout->addLayout(buttons);
+
+    ButtonCutSelection->setEnabled(false);
+    connect(&PhraseView1->Waveform(), &WaveformView::SelectionChanged, this,
+            [this] { ButtonCutSelection->setEnabled(PhraseView1->Waveform().HasSelection()); });
+    connect(ButtonCutSelection, &QPushButton::clicked, this, &TForm1::CutToSelection);
+    // The same trimming as the menu's.
+    connect(ButtonTrimSilence, &QPushButton::clicked, this, [this] {
+        if (auto* trim = findChild<QAction*>(QStringLiteral("TrimSilence")))
+            trim->trigger();
+    });
+    return box;
+}
+
+void TForm1::ShowPhrase() {
+    if (PhraseView1 == nullptr || MemoryMap1 == nullptr)
+        return;
+    const int event = SelectedEvent();
+    MemoryMap1->SetBank(Working(), event);
+    const voice::VoiceSlot* slot =
+        event >= 0 && event < voice::kSlotCount ? &Working().Slots[size_t(event)] : nullptr;
+    const uint32_t count = slot != nullptr ? slot->Count : 0;
+    // The same phrase of the same event keeps its drawing and selection.
+    if (event == shownEvent_ && count == shownCount_ && (slot == nullptr || slot->Data == shownCodes_))
+        return;
+    shownEvent_ = event;
+    shownCount_ = count;
+    shownCodes_ = slot != nullptr ? slot->Data : std::vector<uint8_t>();
+    PhraseView1->Show(slot != nullptr ? voice::SlotPcm(*slot) : std::vector<int16_t>());
+}
+
+void TForm1::CutToSelection() {
+    const int event = SelectedEvent();
+    const WaveformView& wave = PhraseView1->Waveform();
+    if (event < 0 || event >= voice::kEventCount || !wave.HasSelection())
+        return;
+    const std::vector<int16_t> kept =
+        voice::KeepSpan(wave.Phrase(), {wave.SelectionFrom(), wave.SelectionTo()});
+    if (kept.empty() || kept == wave.Phrase())
+        return;
+    StoreEdited(uint8_t(event), kept);
+    UpdateMemoryInfo();
+}
+
 void TForm1::UpdatePhraseTools() {
     if (player_ == nullptr || PlayButton == nullptr)
         return;
@@ -237,6 +319,9 @@ void TForm1::UpdatePhraseTools() {
     for (const char* name : {"EditPhrase", "TrimSilence", "LevelPhrase"})
         if (auto* action = findChild<QAction*>(QString::fromLatin1(name)))
             action->setEnabled(phrase);
+    if (ButtonTrimSilence != nullptr)
+        ButtonTrimSilence->setEnabled(phrase);
+    ShowPhrase();
 }
 
 void TForm1::PlayPhraseExecute() {

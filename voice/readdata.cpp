@@ -2,32 +2,16 @@
 
 namespace vokalo {
 
-TReadData::TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
-                     const std::vector<uint8_t>& workingImage, voice::TransferControls& controls,
-                     std::function<void()> endOfRun, QObject* parent)
-    : QThread(parent), TransferMode(mode), port_(port), status_(status), controls_(controls),
-      endOfRun_(std::move(endOfRun)) {
+TReadData::TReadData(gktlink::TransferMode mode, const std::vector<uint8_t>& workingImage,
+                     voice::TransferControls& controls)
+    : TransferMode(mode), controls_(controls) {
     working_.Image = workingImage;
-    setObjectName(QStringLiteral("TReadData"));
 }
 
-// Whoever deletes the thread has waited for it; this is the last guard.
-TReadData::~TReadData() {
-    wait();
-}
-
-void TReadData::run() {
-    result_ = voice::RunVoiceTransfer(port_, status_, TransferMode, working_, receive_, controls_);
-    if (endOfRun_)
-        endOfRun_();
-    ended_.store(true, std::memory_order_release);
-}
-
-bool TReadData::wait(QDeadlineTimer deadline) {
-    const bool ended = QThread::wait(deadline);
-    if (ended)
-        ended_.load(std::memory_order_acquire);
-    return ended;
+gktlink::TransferOutcome TReadData::Execute(gktlink::Port& port, gktlink::TransferStatus& status,
+                                            const gktlink::CancelToken& /*cancel*/) {
+    result_ = voice::RunVoiceTransfer(port, status, TransferMode, working_, receive_, controls_);
+    return result_;
 }
 
 } // namespace vokalo

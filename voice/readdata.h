@@ -1,11 +1,10 @@
 #pragma once
-// The transfer thread of the voice programmer: one program, read or compare
-// run over the window's port on a copy of the working image, then the end of
-// the run (the 1.5 s hold of the final message and closing the progress
-// dialog), which the window supplies. What the run read is handed back as
-// images that the window applies to its document.
-// It never touches a widget: everything it reports goes through its
-// TransferStatus, which queues it to the window's thread.
+// The transfer of the voice programmer: one program, read or compare run over
+// the window's port on a copy of the working image, run by the window's
+// transfer runner on its thread while the window's thread sits in the modal
+// progress dialog. What the run read is handed back as images that the
+// window applies to its document once the run has ended. It never touches a
+// widget: everything it reports goes through the runner's transfer status.
 
 #include "link/port.h"
 #include "link/transfer.h"
@@ -13,58 +12,35 @@
 #include "voice/core/voicebank.h"
 #include "voice/core/voicetransfer.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
-#include <atomic>
-#include <functional>
-
 namespace vokalo {
 
-class TReadData : public QThread {
-    Q_OBJECT
+class TReadData {
   public:
-    // workingImage is copied: the thread never sees the window's phrases.
-    TReadData(gktlink::TransferMode mode, gktlink::Port& port, gktlink::TransferStatus& status,
-              const std::vector<uint8_t>& workingImage, voice::TransferControls& controls,
-              std::function<void()> endOfRun, QObject* parent = nullptr);
-    ~TReadData() override;
+    // workingImage is copied: the run never sees the window's phrases.
+    // controls are the progress dialog's Cancel and check box; the runner
+    // is given controls.cancel as its token.
+    TReadData(gktlink::TransferMode mode, const std::vector<uint8_t>& workingImage,
+              voice::TransferControls& controls);
 
     const gktlink::TransferMode TransferMode;
-    // Valid once the thread has ended.
-    gktlink::TransferOutcome Result() const {
-        ended_.load(std::memory_order_acquire);
-        return result_;
-    }
+
+    // The run itself, on the runner's thread (Execute). It stops on
+    // controls.cancel, which is the token the runner hands in.
+    gktlink::TransferOutcome Execute(gktlink::Port& port, gktlink::TransferStatus& status,
+                                     const gktlink::CancelToken& cancel);
+
+    // Valid once the runner has been waited for.
+    gktlink::TransferOutcome Result() const { return result_; }
     // The copy as the run left it (after a successful read: what was read),
-    // and everything the run read from the controller. Valid once ended.
-    const std::vector<uint8_t>& WorkingImage() const {
-        ended_.load(std::memory_order_acquire);
-        return working_.Image;
-    }
-    const std::vector<uint8_t>& ReceivedImage() const {
-        ended_.load(std::memory_order_acquire);
-        return receive_.Image;
-    }
-
-    // QThread::wait, and then the hand-over of everything the run wrote (the
-    // banks, the result) to the waiting thread: the end of run() publishes
-    // it through ended_. Qt's own join does the same, but inside Qt, where a
-    // race detector does not see it.
-    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-
-  protected:
-    void run() override; // Execute
+    // and everything the run read from the controller.
+    const std::vector<uint8_t>& WorkingImage() const { return working_.Image; }
+    const std::vector<uint8_t>& ReceivedImage() const { return receive_.Image; }
 
   private:
-    gktlink::Port& port_;
-    gktlink::TransferStatus& status_;
     voice::VoiceBank working_;
     voice::VoiceBank receive_;
     voice::TransferControls& controls_;
-    std::function<void()> endOfRun_;
     gktlink::TransferOutcome result_ = gktlink::TransferOutcome::LinkFailed;
-    std::atomic<bool> ended_{false}; // run() is over; released by the thread
 };
 
 } // namespace vokalo

@@ -211,7 +211,7 @@ void RecordDialog::ShowLength() {
                        .arg(Seconds(samples), Seconds(free_));
     if (free_ > 0)
         text += QStringLiteral("\nФрагмент займёт %1% свободной памяти.")
-                    .arg(QLocale().toString(100.0 * samples / free_, 'f', 1));
+                    .arg(QLocale::system().toString(100.0 * samples / free_, 'f', 1));
     info_->setText(text);
 }
 

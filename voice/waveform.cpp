@@ -59,13 +59,13 @@ void WaveformView::paintEvent(QPaintEvent*) {
     p.fillRect(plot, palette().base());
     p.setPen(palette().mid().color());
     p.drawRect(plot.adjusted(0, 0, -1, -1));
-    const int mid = plot.center().y();
-    p.drawLine(plot.left(), mid, plot.right(), mid);
     if (pcm_.empty()) {
         p.setPen(palette().text().color());
         p.drawText(plot, Qt::AlignCenter, QStringLiteral("Нет звукового фрагмента"));
         return;
     }
+    const int mid = plot.center().y();
+    p.drawLine(plot.left(), mid, plot.right(), mid);
     if (HasSelection())
         p.fillRect(QRect(QPoint(XOf(SelectionFrom()), plot.top()), QPoint(XOf(SelectionTo()), plot.bottom())),
                    palette().highlight().color().lighter(160));
@@ -89,7 +89,8 @@ void WaveformView::paintEvent(QPaintEvent*) {
             break;
     }
     p.setPen(palette().text().color());
-    const QLocale locale;
+    // Numbers as the durations beside them are written: the user's regional settings.
+    const QLocale locale = QLocale::system();
     for (double t = 0; t <= seconds + 1e-9; t += step) {
         const int x = XOf(size_t(std::lround(t * voice::kSampleRate)));
         p.drawLine(x, plot.bottom(), x, plot.bottom() + 3);
@@ -113,39 +114,6 @@ void WaveformView::mouseMoveEvent(QMouseEvent* event) {
     end_ = SampleAt(event->position().toPoint().x());
     update();
     emit SelectionChanged();
-}
-
-MemoryMap::MemoryMap(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("MemoryMap"));
-    setMinimumHeight(16);
-    setToolTip(QStringLiteral("Доля каждого события в памяти контроллера"));
-}
-
-void MemoryMap::SetSlots(const std::vector<uint32_t>& counts, int selected) {
-    counts_ = counts;
-    selected_ = selected;
-    update();
-}
-
-void MemoryMap::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QRect bar = rect().adjusted(0, 0, -1, -1);
-    p.fillRect(bar, palette().base());
-    double at = 0;
-    const double scale = double(bar.width()) / voice::kSampleCapacity;
-    for (size_t k = 0; k < counts_.size(); ++k) {
-        if (counts_[k] == 0)
-            continue;
-        const double width = counts_[k] * scale;
-        const QRectF piece(bar.left() + at, bar.top(), std::max(1.0, width), bar.height());
-        const bool chosen = int(k) == selected_;
-        // Neighbours alternate between two shades; the selected event stands out.
-        p.fillRect(piece, chosen ? palette().highlight().color()
-                                 : (k % 2 ? QColor(150, 170, 200) : QColor(120, 145, 185)));
-        at += width;
-    }
-    p.setPen(palette().mid().color());
-    p.drawRect(bar);
 }
 
 } // namespace vokalo

@@ -1,12 +1,10 @@
 #pragma once
-// Two drawings of the voice memory: the waveform of one phrase (8000 samples
-// per second, as the controller plays it) with its time axis in seconds and
-// a selection made with the mouse; and the memory map, each event's share
-// of the whole voice memory in a bar, the selected event marked.
+// The waveform of one phrase (8000 samples per second, as the controller
+// plays it) with its time axis in seconds and a selection made with the
+// mouse.
 
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,22 +41,6 @@ class WaveformView : public QWidget {
     std::vector<int16_t> pcm_;
     size_t anchor_ = 0;
     size_t end_ = 0;
-};
-
-class MemoryMap : public QWidget {
-    Q_OBJECT
-  public:
-    explicit MemoryMap(QWidget* parent = nullptr);
-    // Each slot's samples and the selected event (-1 for none).
-    void SetSlots(const std::vector<uint32_t>& counts, int selected);
-    QSize sizeHint() const override { return {560, 22}; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    std::vector<uint32_t> counts_;
-    int selected_ = -1;
 };
 
 } // namespace vokalo

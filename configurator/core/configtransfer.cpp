@@ -1,10 +1,11 @@
 #include "configurator/core/configtransfer.h"
 
+#include "common/linktexts.h"
 #include "common/porttexts.h"
+#include "configurator/core/firmware.h"
 #include "configurator/core/layout.h"
 #include "configurator/core/texts.h"
 #include "link/exchange.h"
-#include "link/texts.h"
 
 #include <cstring>
 #include <string>
@@ -51,10 +52,9 @@ TransferOutcome Run(TransferMode mode, ConfigImage& image, gktlink::Port& port,
     if (cancel.Cancelled())
         return TransferOutcome::Cancelled;
 
-    say(std::string(gktlink::text::kIdentifying));
+    say(std::string(linktexts::kIdentifying));
     gktlink::ControllerIdentity identity;
-    if (gktlink::IdentifyController(port, gktlink::kConfiguratorFirmware, status, &identity) !=
-        LinkResult::Ok)
+    if (gktlink::IdentifyController(port, kConfiguratorFirmware, status, &identity) != LinkResult::Ok)
         return TransferOutcome::LinkFailed;
     if (mode != TransferMode::Read)
         Set(image.settings, FieldId::ControllerOwnedByte, 0);

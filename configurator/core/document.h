@@ -29,6 +29,7 @@ enum class ChangeKind {
     TakeValues,             // rows of the differences were given the controller's values
     ConnectionTypesCleared, // before programming
     TableImport,            // telephone numbers or keys imported from a table file
+    Recovery,               // the recovery copy of a run that did not close cleanly was taken
     Undo,                   // a change was taken back
     Redo                    // a change taken back was made again
 };

@@ -85,6 +85,16 @@ constexpr bool PageHoldsData(int index) {
 constexpr PageService ServiceOf(int index) {
     return IsPageIndex(index) ? kPageTable[size_t(index)].service : PageService::None;
 }
+// The panel whose pages a service serves (the page kind registered for it);
+// nullptr for PageService::None.
+constexpr const PagePanel* PanelServing(PageService service) {
+    if (service == PageService::None)
+        return nullptr;
+    for (const PageInfo& page : kPageTable)
+        if (page.service == service)
+            return &page.panel;
+    return nullptr;
+}
 // The first tree index of a panel (the picture pages, the first connection, ...).
 constexpr int FirstIndexOf(PagePanel panel) {
     for (int i = 0; i < kPageCount; ++i)

@@ -1,5 +1,6 @@
 #include "configurator/core/services.h"
 
+#include "configurator/core/firmware.h"
 #include "configurator/core/layout.h"
 #include "configurator/core/pagetable.h"
 #include "configurator/core/texts.h"
@@ -145,7 +146,7 @@ uint8_t PollControllerState(gktlink::Port& port, ServicesSink& sink) {
         return kNoController;
     }
     const std::string shown = gktlink::ShowableIdentifier(id.value.firmware);
-    if (!gktlink::IsAcceptedFirmware(gktlink::kConfiguratorFirmware, id.value.firmware)) {
+    if (!gktlink::IsAcceptedFirmware(kConfiguratorFirmware, id.value.firmware)) {
         sink.SetStatePanel(text::VersionNotSupported(shown));
         sink.SetFirmwarePanel(shown);
         return kNoController;

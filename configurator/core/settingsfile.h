@@ -5,10 +5,15 @@
 // with the full port name, so that a port without a number (a USB adapter, a
 // pseudo-terminal) is kept too. A file without the tail reads as before.
 
+#include "common/portsettings.h"
+
 #include <string>
 #include <string_view>
 
 namespace config {
+
+using portsettings::kSettingsFailed;
+using portsettings::kSettingsOk;
 
 constexpr const char* kSettingsFileName = "DORIzuv.cfg";
 constexpr const char* kDefaultPortName = "COM2";

@@ -1,7 +1,8 @@
 #include "configurator/core/texts.h"
 
+#include "common/linktexts.h"
 #include "common/portname.h"
-#include "link/texts.h"
+#include "configurator/core/cntfile.h"
 
 namespace config::text {
 
@@ -13,17 +14,22 @@ const char* const kReadBackBlock[4] = {
 const char* const kReadBlock[4] = {"Чтение [1-й блок] ...", "Чтение [2-й блок] ...", "Чтение [3-й блок] ...",
                                    "Чтение [4-й блок] ..."};
 
+const char* CntLoadFailure(int result) {
+    return result == kCntBadCheck ? "Неизвестный формат файла" : "Невозможно открыть файл";
+}
+
 // The port by its short name: a stable by-id path would not fit the panel.
 std::string PortNotFound(const std::string& portName) {
     return " " + portname::ShortName(portName) + " не найден.";
 }
 
 std::string ControllerNotFound(const std::string& portName) {
-    return std::string(gktlink::text::kControllerNotFoundOn) + portname::ShortName(portName);
+    return linktexts::FailureText(
+        {.kind = gktlink::LinkFailureKind::ControllerNotFound, .port = portname::ShortName(portName)});
 }
 
 std::string VersionNotSupported(const std::string& identifier) {
-    return "Версия " + identifier + std::string(gktlink::text::kVersionSuffix);
+    return "Версия " + identifier + std::string(linktexts::kVersionSuffix);
 }
 
 std::string_view StateText(uint8_t code) {

@@ -2,13 +2,20 @@
 // Every text the configuration programmer shows the user from its core,
 // grouped by where it appears. UTF-8; they are shown, never stored. Texts
 // both programs share (port not found, identification, transfer errors) are
-// in link/texts.h.
+// in common/linktexts.h.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace config::text {
+
+// ---- Configuration files -------------------------------------------------
+
+// The message for a configuration file that was not loaded (a CntResult
+// other than kCntOk): "Неизвестный формат файла" for a failed check,
+// "Невозможно открыть файл" otherwise.
+const char* CntLoadFailure(int result);
 
 // ---- Configuration transfer: the progress dialog's status line ----------
 

@@ -190,6 +190,21 @@ void ArmInputPage::Store(int record) {
     }
 }
 
+QWidget* ArmInputPage::ControlOf(FieldId field, int record) const {
+    if (field == FieldId::ArmMode) {
+        for (QRadioButton* button : armModeButtons_)
+            if (button->isChecked())
+                return button;
+        return armModeButtons_[0];
+    }
+    // A key's cell becomes the table's current one.
+    if ((field == FieldId::KeyCode || field == FieldId::UserName) && record >= 0 && record < kKeyRows) {
+        stringGrid1_->setCurrentCell(record, field == FieldId::KeyCode ? kCodeColumn : kNameColumn);
+        return stringGrid1_;
+    }
+    return PageKind::ControlOf(field, record);
+}
+
 void ArmInputPage::Show(int record) {
     armModeButtons_[config::Get(context_.image.settings, FieldId::ArmMode) & 3u]->setChecked(true);
     PageKind::Show(record);
@@ -280,6 +295,16 @@ QString ArmInputPage::KeyCodeCell(int row) const {
 
 QString ArmInputPage::UserNameCell(int row) const {
     return row >= 1 && row <= kKeyRows ? stringGrid1_->item(row - 1, kNameColumn)->text() : QString();
+}
+
+bool ArmInputPage::Serve(const config::ServiceMessage& message) {
+    const auto* key = std::get_if<config::KeyRowShown>(&message);
+    // Once the key page has been left its rows were stored: the row is not
+    // written into a table the image no longer follows.
+    if (key == nullptr || config::ServiceOf(context_.selectedIndex()) != config::PageService::Keys)
+        return false;
+    SetKeyRow(key->row, QString::fromStdString(key->code), QString::fromStdString(key->name));
+    return true;
 }
 
 void ArmInputPage::SetKeyRow(int row, const QString& code, const QString& name) {

@@ -113,6 +113,13 @@ void ClockTestsPage::Store(int record) {
     }
 }
 
+QWidget* ClockTestsPage::ControlOf(FieldId field, int record) const {
+    // A point's hour and minute are its one time edit.
+    if ((field == FieldId::TestHour || field == FieldId::TestMinute) && record >= 0 && record < 4)
+        return maskEditTestTime_[record];
+    return PageKind::ControlOf(field, record);
+}
+
 void ClockTestsPage::Show(int record) {
     auto& b = context_.image.settings;
     for (int i = 0; i < 4; ++i) {
@@ -162,6 +169,21 @@ bool ClockTestsPage::Button2MouseDown() {
 void ClockTestsPage::Button3Click() {
     context_.requests.SetClockText(MaskedText(maskEditPCCurTime_));
     context_.requests.setClockRequested = true;
+}
+
+bool ClockTestsPage::Serve(const config::ServiceMessage& message) {
+    if (const auto* clock = std::get_if<config::ControllerClockShown>(&message)) {
+        const gktlink::ClockFields& c = clock->clock;
+        ShowControllerClock(c.day, c.month, c.year, c.hour, c.minute);
+        return true;
+    }
+    if (const auto* computer = std::get_if<config::ComputerClockShown>(&message)) {
+        const std::tm& now = computer->now;
+        ShowComputerClock(QDateTime(QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday),
+                                    QTime(now.tm_hour, now.tm_min, now.tm_sec)));
+        return true;
+    }
+    return false;
 }
 
 void ClockTestsPage::ShowControllerClock(int day, int month, int year, int hour, int minute) {

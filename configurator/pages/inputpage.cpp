@@ -211,6 +211,16 @@ void InputPage::TrackBarLoBarrierChange() {
     UpdateCurrentValueColour();
 }
 
+bool InputPage::Serve(const config::ServiceMessage& message) {
+    const auto* input = std::get_if<config::InputValueShown>(&message);
+    // A value read for an input page the user has just left does not belong
+    // on the page shown now (the input pages share their controls).
+    if (input == nullptr || input->page != context_.selectedIndex())
+        return false;
+    SetCurrentValue(input->value);
+    return true;
+}
+
 void InputPage::SetCurrentValue(int value) {
     progressBarCurrentVal_->setValue(std::clamp(value, 0, 255));
     UpdateBarrierLabels();

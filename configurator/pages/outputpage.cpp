@@ -75,6 +75,14 @@ void OutputPage::Store(int j) {
                 radioButtonReleLevel_->isChecked() ? 0u : unsigned(UpDownPosition(editRelePulseTime_)), j);
 }
 
+QWidget* OutputPage::ControlOf(FieldId field, int record) const {
+    // The pulse length, or the switch that says there is none.
+    if (field == FieldId::PulseTime)
+        return editRelePulseTime_->isEnabled() ? static_cast<QWidget*>(editRelePulseTime_)
+                                               : static_cast<QWidget*>(radioButtonReleLevel_);
+    return PageKind::ControlOf(field, record);
+}
+
 void OutputPage::Show(int j) {
     const bool relay = j < kRelays;
     label6_->setText(relay ? QStringLiteral("Реле %1").arg(j + 1) : QStringLiteral("Выход %1").arg(j - 1));

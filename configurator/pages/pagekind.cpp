@@ -33,6 +33,13 @@ QGroupBox* PageKind::ReactionLists(const char* caption, const char* const (&name
     return group;
 }
 
+QWidget* PageKind::ControlOf(config::FieldId field, int record) const {
+    for (const pagefields::Binding& b : bindings_)
+        if (b.field == field && (b.fixedRecord < 0 || b.fixedRecord == record))
+            return b.control;
+    return nullptr;
+}
+
 void PageKind::SetPageFont() {
     // The pages are dense: a small, narrow face (where the system has one)
     // keeps the longest captions whole. Set on every control, since a style

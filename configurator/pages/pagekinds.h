@@ -5,6 +5,7 @@
 
 #include "configurator/core/block.h"
 #include "configurator/core/inputscale.h"
+#include "configurator/core/servicemessage.h"
 #include "configurator/pages/pagefields.h"
 #include "configurator/pages/pages.h"
 
@@ -43,6 +44,15 @@ class PageKind : public QObject {
     // The controls of one record of the page from the image / into the image.
     virtual void Show(int record) { pagefields::ShowAll(bindings_, context_.image, record); }
     virtual void Store(int record) { pagefields::StoreAll(bindings_, context_.image, record); }
+    // A message of the service registered to this kind's pages (window's
+    // thread). False when the kind did not show it (its page is not shown).
+    virtual bool Serve(const config::ServiceMessage& message) {
+        (void)message;
+        return false;
+    }
+    // The control that shows a field of the record on display (the one to
+    // focus); nullptr when the page has none for it.
+    virtual QWidget* ControlOf(config::FieldId field, int record) const;
 
   protected:
     // Binds a control to its field and gives the control back.
@@ -87,6 +97,8 @@ class ClockTestsPage : public PageKind {
     explicit ClockTestsPage(PageContext& context);
     void Show(int record) override;
     void Store(int record) override;
+    bool Serve(const config::ServiceMessage& message) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
     bool Button2MouseDown();
     void Button3Click();
     void ShowControllerClock(int day, int month, int year, int hour, int minute);
@@ -115,6 +127,8 @@ class ArmInputPage : public PageKind {
     explicit ArmInputPage(PageContext& context);
     void Show(int record) override;
     void Store(int record) override;
+    bool Serve(const config::ServiceMessage& message) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
     void PrepareKeyTable();
     void Label22Click();
     void SetKeyRow(int row, const QString& code, const QString& name);
@@ -139,6 +153,7 @@ class InputPage : public PageKind {
   public:
     explicit InputPage(PageContext& context);
     void Show(int record) override;
+    bool Serve(const config::ServiceMessage& message) override;
     void UpdateBarrierLabels();
     void UpdateCurrentValueColour();
     void ButtonVoltPercClick();
@@ -168,6 +183,7 @@ class OutputPage : public PageKind {
     explicit OutputPage(PageContext& context);
     void Show(int record) override;
     void Store(int record) override;
+    QWidget* ControlOf(config::FieldId field, int record) const override;
 
   private:
     void RadioButtonReleLevelClick();

@@ -123,6 +123,25 @@ void TPages::StorePage(int index) {
         kind->Store(record);
 }
 
+QWidget* TPages::ControlFor(int index, config::FieldId field, int record) const {
+    const pages::PageKind* kind = KindFor(index);
+    return kind ? kind->ControlOf(field, record) : nullptr;
+}
+
+config::ConfigImage TPages::WithPageStored(int index) {
+    config::ConfigImage& image = context_->image;
+    pages::PageKind* kind = KindFor(index);
+    if (kind == nullptr)
+        return image;
+    // The stores only read their controls and write the image: stored
+    // directly (no scope, so nothing is announced) and put back.
+    const config::ConfigImage kept = image;
+    kind->Store(config::PageAt(index)->record);
+    config::ConfigImage stored = image;
+    image = kept;
+    return stored;
+}
+
 void TPages::ShowPage(int index) {
     if (pages::PageKind* kind = KindFor(index))
         kind->Show(config::PageAt(index)->record);
@@ -167,20 +186,15 @@ void TPages::ButtonVoltPercClick() {
 void TPages::Label22Click() {
     ArmInput()->Label22Click();
 }
-void TPages::SetCurrentValue(int value) {
-    Input()->SetCurrentValue(value);
-}
-void TPages::ShowControllerClock(int day, int month, int year, int hour, int minute) {
-    Clock()->ShowControllerClock(day, month, year, hour, minute);
-}
-void TPages::ShowComputerClock(const QDateTime& now) {
-    Clock()->ShowComputerClock(now);
+bool TPages::Deliver(const config::ServiceMessage& message) {
+    const PagePanel* panel = config::PanelServing(config::MessageService(message));
+    if (panel == nullptr)
+        return false;
+    const std::unique_ptr<pages::PageKind>& kind = kinds_[size_t(*panel)];
+    return kind && kind->Serve(message);
 }
 TPages::KeyRegistration TPages::RegisterKey(const QString& keyText) {
     return ArmInput()->RegisterKey(keyText);
-}
-void TPages::SetKeyRow(int row, const QString& code, const QString& name) {
-    ArmInput()->SetKeyRow(row, code, name);
 }
 // A key table never built has empty cells, as one never shown.
 QString TPages::KeyCodeCell(int row) const {

@@ -10,7 +10,9 @@
 // named after the edit (EditDelayARM, EditAlarmDelay, ...).
 
 #include "configurator/core/block.h"
+#include "configurator/core/layout.h"
 #include "configurator/core/pagetable.h"
+#include "configurator/core/servicemessage.h"
 #include "gui/userdialogs.h"
 
 #include <QColor>
@@ -24,8 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-class QDateTime;
 
 // Request and state flags the pages hand to the controller services thread.
 struct PageRequests {
@@ -97,6 +97,13 @@ class TPages : public QObject {
     // 22 and every index outside 0 to 29 do nothing.
     void StorePage(int index);
     void ShowPage(int index);
+    // The image as storing the page of index would make it, with the image
+    // itself and the controls left as they are (what the page holds that is
+    // not stored yet, for a copy of the configuration).
+    config::ConfigImage WithPageStored(int index);
+    // The control of the page of index that shows a field of its record (to
+    // be focused); nullptr when the page has none.
+    QWidget* ControlFor(int index, config::FieldId field, int record) const;
     // Every store runs inside scope (the window's document edit, which then
     // tells what the store changed); without one a store writes the image
     // directly.
@@ -126,18 +133,15 @@ class TPages : public QObject {
     // The label under "Переход в режим ОХРАНА импульсом или TOUCH,".
     void Label22Click();
 
-    // --- Writes of the controller services thread (call on the window's
-    // thread, e.g. through a queued call) ---
+    // --- What the controller services thread shows (window's thread) ---
 
-    // Present value of the shown input, 0 to 255: the bar, then the labels and
-    // the colour follow.
-    void SetCurrentValue(int value);
-    // Controller clock as read from the controller: day, month, two-digit
-    // year, hours and minutes (seconds stay the field's fixed 00). Numbers
-    // above 99 are written from their last two digits.
-    void ShowControllerClock(int day, int month, int year, int hour, int minute);
-    // Computer clock field: the given local date and time.
-    void ShowComputerClock(const QDateTime& now);
+    // Hands a message to the page kind registered for its service (the page
+    // table's PanelServing): the clock page shows the two clocks, the input
+    // page the present value of the input it was read for, the key page a
+    // presented key's row while it is shown. False when no kind showed it:
+    // a message of no page service, a page kind not built yet (its page was
+    // never shown), or a page no longer shown.
+    bool Deliver(const config::ServiceMessage& message);
 
     // A key presented to the controller (16 upper-case hexadecimal digits).
     using KeyRegistration = pages::KeyRegistration;
@@ -146,9 +150,6 @@ class TPages : public QObject {
     // the warning (through ShowWarning, so this returns when it was closed)
     // and changes nothing; a full table changes nothing.
     KeyRegistration RegisterKey(const QString& keyText);
-
-    // Writes key table row 1 to 8: key code and user name.
-    void SetKeyRow(int row, const QString& code, const QString& name);
 
     // Texts of the key table row 1 to 8 (in the order shown), for the services thread.
     QString KeyCodeCell(int row) const;

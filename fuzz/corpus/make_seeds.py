@@ -110,6 +110,11 @@ if shutil.which("sox"):
                 with open(out, "rb") as f:
                     put("convert_fuzz", name, f.read())
 
+# MPEG audio, decoded apart from libsndfile: the tests' MP3 with damaged
+# frames the decoder resyncs over.
+with open(os.path.join(REPO, "tests", "data", "resync.mp3"), "rb") as f:
+    put("convert_fuzz", "resync.mp3", f.read())
+
 # vce_fuzz: byte 0 is the mode (see vce_fuzz.cpp).
 def directory(counts):
     """The 240-byte directory: for each of 40 slots its start and sample count."""

@@ -7,6 +7,7 @@
 #include "configurator/core/eeprom.h"
 #include "configurator/core/modemeeprom.h"
 #include "configurator/core/toucheeprom.h"
+#include "tests/support/configimages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,12 @@ namespace {
 using config::FieldId;
 using config::Severity;
 
-config::ConfigImage Factory() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
+using testsupport::FactoryImage;
 
 // The factory configuration with its passwords changed and control from any
 // telephone: nothing to find.
 config::ConfigImage Clean() {
-    config::ConfigImage image = Factory();
+    config::ConfigImage image = FactoryImage();
     config::Set(image.settings, FieldId::SmsOnlyFromList, 0);
     config::Set(image.settings, FieldId::DtmfOnlyFromList, 0);
     Eeprom::SetSmsPassword(image.settings, "K7D2X9QA");
@@ -144,7 +140,7 @@ TEST(Checks, EachFindingOnAMinimalImage) {
 }
 
 TEST(Checks, FactoryConfigurationOnlyWarnsAndFindingsComeInPageOrder) {
-    config::ConfigImage image = Factory();
+    config::ConfigImage image = FactoryImage();
     auto fields = [](const std::vector<config::Finding>& findings) {
         std::vector<std::pair<FieldId, Severity>> v;
         for (const auto& f : findings)

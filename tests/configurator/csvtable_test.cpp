@@ -5,6 +5,7 @@
 
 #include "configurator/core/modemeeprom.h"
 #include "configurator/core/toucheeprom.h"
+#include "tests/support/configimages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,10 @@ namespace {
 
 using config::CsvTable;
 
-config::ConfigImage Factory() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
+using testsupport::FactoryImage;
 
 config::ConfigImage Filled() {
-    config::ConfigImage image = Factory();
+    config::ConfigImage image = FactoryImage();
     Modemeeprom::SetPhone(image.connections, 0, "+79161234567");
     Modemeeprom::SetPhone(image.connections, 3, "89160000001");
     Modemeeprom::SetPhone(image.connections, 7, "");
@@ -39,7 +35,7 @@ TEST(CsvTable, WrittenFilesReadBackIntoAnotherImage) {
     EXPECT_NE(phones.find("Соединение;Номер\r\nСоединение 1;+79161234567\r\n"), std::string::npos) << phones;
     EXPECT_NE(keys.find("6;00000000000000A1;\"Ли;\"\"Ю\"\"\"\r\n"), std::string::npos) << keys;
 
-    config::ConfigImage target = Factory();
+    config::ConfigImage target = FactoryImage();
     EXPECT_TRUE(config::ReadCsv(phones, CsvTable::Phones, target).empty());
     EXPECT_TRUE(config::ReadCsv(keys, CsvTable::Keys, target).empty());
     for (int c = 0; c < 8; ++c)

@@ -8,6 +8,7 @@
 #include "configurator/core/exteeprom.h"
 #include "configurator/core/fieldtext.h"
 #include "configurator/core/pagetable.h"
+#include "tests/support/configimages.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace {
 
 using config::FieldId;
 
-config::ConfigImage Factory() {
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
+using testsupport::FactoryImage;
 
 // The first byte of a block no field touches.
 int UncoveredByte(config::BlockKind k) {
@@ -34,7 +30,7 @@ int UncoveredByte(config::BlockKind k) {
 }
 
 TEST(Differences, FieldsTextsAndUncoveredBytesWithTheirPages) {
-    const config::ConfigImage here = Factory();
+    const config::ConfigImage here = FactoryImage();
     config::ConfigImage there = here;
     config::Set(there.settings, FieldId::AverageTime, 3, 2);  // Input3
     Exteeprom::SetInputName(there.names, 4, "Дверь");         // Input5, a text field
@@ -84,7 +80,7 @@ TEST(Differences, FieldsTextsAndUncoveredBytesWithTheirPages) {
 }
 
 TEST(Differences, BytesAfterATextsEndAndTheControllersOwnByte) {
-    const config::ConfigImage here = Factory();
+    const config::ConfigImage here = FactoryImage();
     config::ConfigImage there = here;
     Exteeprom::SetInputName(there.names, 0, "A");
     config::ConfigImage later = there;
@@ -103,7 +99,7 @@ TEST(Differences, BytesAfterATextsEndAndTheControllersOwnByte) {
 }
 
 TEST(Differences, TakingValuesChangesOnlyTheRowsTaken) {
-    config::ConfigImage here = Factory();
+    config::ConfigImage here = FactoryImage();
     config::ConfigImage there = here;
     config::Set(there.settings, FieldId::AlarmDelay, 9, 0);
     config::Set(there.settings, FieldId::ActiveLevel, 2, 0); // same byte as other fields of Input1
@@ -129,7 +125,7 @@ TEST(Differences, TakingValuesChangesOnlyTheRowsTaken) {
 TEST(Differences, EveryFieldHasAPageThatHoldsData) {
     // Each field's page is a data page of the right panel (the controller's
     // own byte has none).
-    config::ConfigImage a = Factory();
+    config::ConfigImage a = FactoryImage();
     for (const config::FieldDef& d : config::Fields()) {
         for (int r = 0; r < config::RecordCount(d.id); ++r) {
             config::Difference row;
@@ -147,7 +143,7 @@ TEST(Differences, EveryFieldHasAPageThatHoldsData) {
 }
 
 TEST(Differences, RowsNameTheirPageAndControlAsThePageShowsThem) {
-    const config::ConfigImage here = Factory();
+    const config::ConfigImage here = FactoryImage();
     config::ConfigImage there = here;
     config::Set(there.settings, FieldId::InputEnabled,
                 1 - config::Get(here.settings, FieldId::InputEnabled, 2), 2);

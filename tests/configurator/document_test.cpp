@@ -8,6 +8,7 @@
 #include "configurator/core/cntfile.h"
 #include "configurator/core/difference.h"
 #include "configurator/core/layout.h"
+#include "tests/support/configimages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ using config::Document;
 using config::DocumentChange;
 using config::FieldId;
 
-ConfigImage Factory() {
-    ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
-    return image;
-}
+using testsupport::FactoryImage;
 
 struct Heard {
     std::vector<DocumentChange> changes;
@@ -43,7 +39,7 @@ std::string TempPath(const char* name) {
 
 TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
     const std::string path = TempPath("document_test.cnt");
-    ConfigImage odd = Factory();
+    ConfigImage odd = FactoryImage();
     odd.names[5] ^= 0x21;
     odd.keys[40] ^= 0x5A;
     ASSERT_EQ(config::SaveConfiguration(odd, path), config::kCntOk);
@@ -52,7 +48,7 @@ TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
         const char* name;
         ChangeKind kind;
         std::function<void(Document&)> change;
-        std::vector<config::BlockChange> expected; // empty: every block of Factory() vs cleared
+        std::vector<config::BlockChange> expected; // empty: every block of FactoryImage() vs cleared
     };
     const std::vector<Case> cases = {
         {"page store",
@@ -111,7 +107,7 @@ TEST(Document, EveryKindOfChangeIsAnnouncedWithItsBytes) {
 
 TEST(Document, EveryKindOfChangeIsUndoneAndRedoneByteForByte) {
     const std::string path = TempPath("document_undo_test.cnt");
-    ConfigImage odd = Factory();
+    ConfigImage odd = FactoryImage();
     odd.names[5] ^= 0x21;
     odd.keys[40] ^= 0x5A;
     ASSERT_EQ(config::SaveConfiguration(odd, path), config::kCntOk);
@@ -193,7 +189,7 @@ TEST(Document, OnlyChangedBytesMakeAStepAndANewChangeDropsRedo) {
 }
 
 TEST(Document, ChangedRangeRunsFromFirstToLastDifferingByte) {
-    ConfigImage a = Factory();
+    ConfigImage a = FactoryImage();
     ConfigImage b = a;
     b.connections[9] ^= 0x40;
     b.connections[114] ^= 0x40;
@@ -221,8 +217,8 @@ TEST(Document, NothingIsAnnouncedWhereNothingChanged) {
     const std::string shortFile = TempPath("document_short.cnt");
     const std::string badCheck = TempPath("document_badcheck.cnt");
     {
-        std::ofstream(shortFile, std::ios::binary) << config::CntFileBytes(Factory()).substr(0, 600);
-        std::string bytes = config::CntFileBytes(Factory());
+        std::ofstream(shortFile, std::ios::binary) << config::CntFileBytes(FactoryImage()).substr(0, 600);
+        std::string bytes = config::CntFileBytes(FactoryImage());
         bytes[40] ^= 1;
         std::ofstream(badCheck, std::ios::binary) << bytes;
     }

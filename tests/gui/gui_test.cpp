@@ -24,7 +24,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -92,9 +91,18 @@ class GuiTest : public QObject {
 
   private:
     QList<QUrl> openedUrls;
+
+  private:
+    // The socket that keeps one copy running lives here for the whole run:
+    // a folder of this test's own, so that no other test running beside it
+    // (or a copy of the programs) can answer in its place.
+    QTemporaryDir runtime_;
 };
 
 void GuiTest::initTestCase() {
+    QVERIFY(runtime_.isValid());
+    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     QVERIFY2(gui::InstallRussianTranslations(), "qtbase_ru missing: install qt6-translations-l10n");
     QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
 }
@@ -353,13 +361,6 @@ void GuiTest::transferStatusArrivesInOrderOnTheWindowThread() {
 }
 
 void GuiTest::oneCopyPerProgramAndUser() {
-    QTemporaryDir runtime;
-    // The folder goes with this case: the next ones use the test's own again,
-    // not the shared fallback in /tmp that a removed folder would send them to.
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", savedRuntime); });
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(gui::SingleInstance::ServerName("ostrel") != gui::SingleInstance::ServerName("vokalo"));
     QVERIFY(QFileInfo(gui::SingleInstance::ServerName("vokalo")).fileName().startsWith("vokalo-"));
 

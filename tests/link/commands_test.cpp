@@ -167,9 +167,10 @@ TEST(ServiceCommands, IdentifiersAreShownWhole) {
               kMark + "Q" + kMark + ".01" + kMark + kMark);
     // cp1251 letters are letters.
     EXPECT_EQ(ShowableIdentifier("\xC0\xC1.01.00"), "АБ.01.00");
-    EXPECT_TRUE(IsAcceptedFirmware(kConfiguratorFirmware, "QN.01.03"));
-    EXPECT_FALSE(IsAcceptedFirmware(kConfiguratorFirmware, "qn.01.03"));
-    EXPECT_FALSE(IsAcceptedFirmware(kConfiguratorFirmware, " E.02.03"));
+    constexpr std::string_view accepted[3] = {"QN.01.03", "QN.02.03", "WT.01.00"};
+    EXPECT_TRUE(IsAcceptedFirmware(accepted, "QN.01.03"));
+    EXPECT_FALSE(IsAcceptedFirmware(accepted, "qn.01.03"));
+    EXPECT_FALSE(IsAcceptedFirmware(accepted, " E.02.03"));
 }
 
 TEST(ServiceCommands, AnIdentifierWithANulOrAControlCharacterKeepsTheMessageWhole) {
@@ -190,7 +191,8 @@ TEST(ServiceCommands, AnIdentifierWithANulOrAControlCharacterKeepsTheMessageWhol
         port.Open("COM2");
         RecordingStatus status;
         ControllerIdentity identity;
-        EXPECT_EQ(IdentifyController(port, kVoiceFirmware, status, &identity), LinkResult::Failed);
+        constexpr std::string_view accepted[1] = {"QN.01.03"};
+        EXPECT_EQ(IdentifyController(port, accepted, status, &identity), LinkResult::Failed);
         EXPECT_EQ(status.Last(), "Контроллер версии " + c.shown + " не поддерживается");
         EXPECT_EQ(status.firmwareIds.back(), c.shown);
         EXPECT_EQ(identity.firmwareId, c.shown);

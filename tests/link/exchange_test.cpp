@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <numeric>
+#include <span>
 
 using namespace gktlink;
 
@@ -65,6 +67,9 @@ std::string IdentReply(const std::string& id, uint8_t state = 4) {
 }
 
 const std::string kNotFound = "Контроллер не найден на COM2";
+
+// A list of accepted identifiers as a program hands it in.
+constexpr std::string_view kAccepted[3] = {"QN.01.03", "QN.02.03", "WT.01.00"};
 
 } // namespace
 
@@ -141,7 +146,7 @@ TEST(IdentifyController, RepliesAndMessages) {
         port.replies.assign(c.replies.begin(), c.replies.end());
         RecordingStatus status;
         ControllerIdentity identity;
-        EXPECT_EQ(IdentifyController(port, kConfiguratorFirmware, status, &identity), c.result);
+        EXPECT_EQ(IdentifyController(port, kAccepted, status, &identity), c.result);
         ASSERT_FALSE(status.firmwareIds.empty());
         EXPECT_EQ(status.firmwareIds.front(), " ");
         EXPECT_EQ(status.firmwareIds.back(), c.panel);
@@ -156,20 +161,78 @@ TEST(IdentifyController, RepliesAndMessages) {
     }
 }
 
-TEST(IdentifyController, EachProgramHasItsList) {
-    for (const char* id : {" E.02.03", " E.03.03", " K.01.00", " K.02.00", "PV.01.00"}) {
-        ScriptPort config, voice;
-        config.replies = {IdentReply(id)};
-        voice.replies = {IdentReply(id)};
-        RecordingStatus s1, s2;
-        EXPECT_EQ(IdentifyController(config, kConfiguratorFirmware, s1), LinkResult::Failed) << id;
-        EXPECT_EQ(IdentifyController(voice, kVoiceFirmware, s2), LinkResult::Ok) << id;
-    }
-    for (const char* id : {"QN.01.03", "QN.02.03", "WT.01.00"}) {
+// The identification accepts exactly the list it is handed, and tells a
+// failure as a value: the port's short name, or the identifier as shown.
+TEST(IdentifyController, AcceptsTheListHandedIn) {
+    constexpr std::string_view one[1] = {" K.01.00"};
+    constexpr std::string_view none[1] = {""};
+    struct Case {
+        std::span<const std::string_view> accepted;
+        std::vector<std::string> replies;
+        LinkResult result;
+        std::vector<LinkFailure> failures;
+    };
+    const Case cases[] = {
+        {one, {IdentReply(" K.01.00")}, LinkResult::Ok, {}},
+        {one,
+         {IdentReply("QN.01.03")},
+         LinkResult::Failed,
+         {{.kind = LinkFailureKind::UnsupportedFirmware, .firmwareId = "QN.01.03"}}},
+        {kAccepted, {IdentReply("WT.01.00")}, LinkResult::Ok, {}},
+        {kAccepted,
+         {IdentReply(" K.01.00")},
+         LinkResult::Failed,
+         {{.kind = LinkFailureKind::UnsupportedFirmware, .firmwareId = " K.01.00"}}},
+        {none,
+         {IdentReply("QN.01.03")},
+         LinkResult::Failed,
+         {{.kind = LinkFailureKind::UnsupportedFirmware, .firmwareId = "QN.01.03"}}},
+        {{},
+         {IdentReply("QN.01.03")},
+         LinkResult::Failed,
+         {{.kind = LinkFailureKind::UnsupportedFirmware, .firmwareId = "QN.01.03"}}},
+        {kAccepted, {}, LinkResult::Failed, {{.kind = LinkFailureKind::ControllerNotFound, .port = "COM2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replies.empty() ? std::string("no reply") : c.replies.front());
         ScriptPort port;
-        port.replies = {IdentReply(id)};
-        RecordingStatus s;
-        EXPECT_EQ(IdentifyController(port, kConfiguratorFirmware, s), LinkResult::Ok) << id;
+        port.replies.assign(c.replies.begin(), c.replies.end());
+        RecordingStatus status;
+        EXPECT_EQ(IdentifyController(port, c.accepted, status), c.result);
+        EXPECT_EQ(status.failures, c.failures);
+    }
+}
+
+// A failed memory command tells its failure as a value, once.
+TEST(MemoryCommands, FailuresAreValues) {
+    struct Case {
+        const char* what;
+        std::function<LinkResult(Port&, TransferStatus&)> run;
+        std::string reply;
+        LinkFailure failure;
+    };
+    uint8_t buffer[16] = {};
+    const Case cases[] = {
+        {"read1 short",
+         [&](Port& p, TransferStatus& s) { return ReadMemory1(p, 0x100, 4, buffer, s); },
+         "",
+         {.kind = LinkFailureKind::ReadLength}},
+        {"read2 short",
+         [&](Port& p, TransferStatus& s) { return ReadMemory2(p, 0x100, 4, buffer, s); },
+         "",
+         {.kind = LinkFailureKind::TransferError}},
+        {"write2 refused",
+         [&](Port& p, TransferStatus& s) { return WriteMemory2(p, 0x100, 4, buffer, s); },
+         Frame({0x12, 0x00, 0x01, 0x00, 4, 7}),
+         {.kind = LinkFailureKind::Refused, .code = 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptPort port;
+        port.replies = {c.reply, c.reply, c.reply};
+        RecordingStatus status;
+        EXPECT_EQ(c.run(port, status), LinkResult::Failed);
+        EXPECT_EQ(status.failures, std::vector<LinkFailure>{c.failure});
     }
 }
 

@@ -9,6 +9,7 @@
 #include "link/serialport.h"
 #include "link/tracingport.h"
 #include "simulator/ptyfront.h"
+#include "tests/support/configimages.h"
 #include "tests/support/recordingstatus.h"
 
 #include <gtest/gtest.h>
@@ -247,9 +248,7 @@ TEST(SerialPort, ProgramAndCompareThroughAPseudoTerminalWithTrace) {
     ASSERT_EQ(port.Open(rig.front.SlavePath()), OpenError::None);
     EXPECT_EQ(serial.BaudRate(), 4800);
 
-    config::ConfigImage image;
-    config::ClearAll(image);
-    config::SetDefaultsAll(image);
+    config::ConfigImage image = testsupport::FactoryImage();
     RecordingStatus status;
     EXPECT_EQ(config::RunConfigurationTransfer(gktlink::TransferMode::Program, image, port, status),
               gktlink::TransferOutcome::Success)

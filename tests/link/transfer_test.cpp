@@ -2,11 +2,13 @@
 // model, in-process.
 
 #include "configurator/core/configtransfer.h"
+#include "configurator/core/firmware.h"
 #include "configurator/core/layout.h"
 #include "configurator/core/modemeeprom.h"
 #include "link/exchange.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/recordingstatus.h"
+#include "voice/core/voicetransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -336,5 +338,33 @@ TEST(ConfigurationTransfer, ABackupNotReadOrNotKeptWritesNothing) {
         EXPECT_EQ(asked, !c.fault);
         EXPECT_EQ(rig.controller.Count("write1") + rig.controller.Count("write2"), 0u);
         EXPECT_EQ(rig.controller.Count("end-programming"), 0u);
+    }
+}
+
+// Each program hands its own list of firmware to the identification.
+TEST(IdentifyController, EachProgramHasItsList) {
+    struct Case {
+        const char* firmware;
+        bool configurator;
+        bool voice;
+    };
+    const Case cases[] = {
+        {"QN.01.03", true, true},  {"QN.02.03", true, true},  {"WT.01.00", true, true},
+        {" E.02.03", false, true}, {" E.03.03", false, true}, {" K.01.00", false, true},
+        {" K.02.00", false, true}, {"PV.01.00", false, true}, {"QN.01.04", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        for (const bool configurator : {true, false}) {
+            gktsim::Controller controller;
+            controller.firmwareId = c.firmware;
+            gktsim::SimulatedPort port(controller);
+            port.Open("COM2");
+            RecordingStatus status;
+            const auto accepted = configurator ? std::span<const std::string_view>(kConfiguratorFirmware)
+                                               : std::span<const std::string_view>(voice::kVoiceFirmware);
+            EXPECT_EQ(gktlink::IdentifyController(port, accepted, status) == gktlink::LinkResult::Ok,
+                      configurator ? c.configurator : c.voice);
+        }
     }
 }

@@ -12,7 +12,10 @@
 #include "gui/lastfolders.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/controllerimage.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,33 +32,9 @@ namespace {
 
 using config::FieldId;
 
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-};
-
-class TestForm : public Holder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
-
-  protected:
-    void StartServicesThread() override {}
-};
-
-void Load(gktsim::Controller& c, const config::ConfigImage& image) {
-    std::memcpy(c.memory1.data(), image.settings.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 256, image.names.data(), config::kBlockSize);
-    std::memcpy(c.memory1.data() + 512, image.connections.data(), config::kBlockSize);
-    std::memcpy(c.memory2.data() + 512, image.keys.data(), config::kBlockSize);
-}
-
-void Grab(QWidget* w, const char* name) {
-    const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
-}
+using TestForm = testsupport::OstrelForm<>;
+using testsupport::Grab;
+using testsupport::Load;
 
 } // namespace
 
@@ -72,27 +51,19 @@ class DiffHistoryWindowTest : public QObject {
     void historyOpensACopyAsTheWorkingConfiguration();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
-    QByteArray savedDataHome;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void DiffHistoryWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
-    savedDataHome = qgetenv("XDG_DATA_HOME");
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void DiffHistoryWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
-    qputenv("XDG_DATA_HOME", (work->path() + QStringLiteral("/data")).toLocal8Bit());
+    work.reset(new testsupport::WorkFolder({{"XDG_DATA_HOME", "data"}}));
+    QVERIFY(work->Entered());
 }
 
 void DiffHistoryWindowTest::cleanup() {
-    qputenv("XDG_DATA_HOME", savedDataHome);
-    QDir::setCurrent(startDir);
     work.reset();
 }
 
@@ -177,7 +148,7 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
     QCOMPARE(form.ControllerConfiguration().blocks, (config::BlockSet{true, false, false, false}));
 
     QStringList names;
-    int rowsAfterTake = -1;
+    int rowsAfterTake = -1, rowsAfterUndo = -1, rowsAfterRedo = -1;
     int pageShown = -1;
     auto c = connect(&form, &ostrel::TForm1::DifferencesDialogOpened, &form,
                      [&](ostrel::TDifferencesDialog* dialog) {
@@ -193,6 +164,11 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
                              QVERIFY(dialog->TakeButton()->isEnabled());
                              dialog->TakeButton()->click();
                              rowsAfterTake = list->topLevelItemCount();
+                             // The list follows a step taken back and made again.
+                             form.Document().Undo();
+                             rowsAfterUndo = list->topLevelItemCount();
+                             form.Document().Redo();
+                             rowsAfterRedo = list->topLevelItemCount();
                          }
                          QTimer::singleShot(0, dialog, &QDialog::reject);
                      });
@@ -203,6 +179,8 @@ void DiffHistoryWindowTest::differencesAfterACompareAndARead() {
                                  QStringLiteral("— | настройки, байт %1").arg(free)}));
     QCOMPARE(pageShown, 14 + 1);
     QCOMPARE(rowsAfterTake, 1);
+    QCOMPARE(rowsAfterUndo, 2);
+    QCOMPARE(rowsAfterRedo, 1);
     QCOMPARE(config::Get(form.Image().settings, FieldId::AverageTime, 1), 5u);
 
     // A read brings every block: the names differ no more, nothing is left.

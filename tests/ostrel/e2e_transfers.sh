@@ -15,6 +15,7 @@ gkt=$2
 sim=$3
 work=$4
 shots=${5:-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
 rm -rf "$work" && mkdir -p "$work/app" "$work/rt" && cd "$work" || exit 1
 chmod 700 rt
 export XDG_RUNTIME_DIR=$work/rt
@@ -22,56 +23,25 @@ fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 die() { echo "FAIL: $1"; exit 1; }
 
-# Every process started here is ended by its pid.
-xvfb= simpid= opid=
-stop_pid() { # pid
-    [ -n "$1" ] || return 0
-    kill -TERM "$1" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
-cleanup() { stop_pid "$opid"; stop_pid "$simpid"; stop_pid "$xvfb"; }
-trap cleanup EXIT
-
-for tool in Xvfb xdotool import python3; do
-    command -v $tool > /dev/null || die "$tool is missing (scripts/setup installs it)"
-done
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display.txt 2> xvfb.err &
-xvfb=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || die "Xvfb did not start: $(cat xvfb.err)"
-export DISPLAY=:$(head -1 display.txt)
-# A real X window, whatever platform the test runner chose for the others.
-export QT_QPA_PLATFORM=xcb
+e2e_require Xvfb xdotool import python3
+e2e_start_xvfb
 
 start_sim() { # args...; sets simpid and simport
-    rm -f sim.out sim.log
-    "$sim" --log sim.log "$@" > sim.out 2> sim.err &
-    simpid=$!
-    for _ in $(seq 100); do [ -s sim.out ] && break; sleep 0.05; done
-    [ -s sim.out ] || die "the simulator did not start: $(cat sim.err)"
-    simport=$(head -1 sim.out)
+    rm -f sim.log
+    e2e_start_sim "$sim" --log sim.log "$@"
 }
-stop_sim() { stop_pid "$simpid"; simpid=; }
+stop_sim() { e2e_stop_sim; }
 
-# The settings file: port number 2 (any name outside COM1..COM8), the magic
-# number, then the tail with the full name.
+# The settings file names the port in its tail (any name outside COM1..COM8).
 settings_for() { # port
-    python3 - "$1" app/DORIzuv.cfg << 'EOF'
-import sys
-name = sys.argv[1].encode()
-data = b"[DORIzuvCfg]" + bytes([2]) + bytes([0x85, 0x42, 0xB8, 0x20]) + b"\0PORT" + bytes([len(name)]) + name
-open(sys.argv[2], "wb").write(data)
-EOF
+    e2e_settings ostrel "$1" app/DORIzuv.cfg
 }
 
 start_ostrel() {
-    (cd app && exec "$ostrel") > ostrel.out 2>&1 &
-    opid=$!
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name "^Программатор GSM контроллера GKT4100$" | head -1)
-    [ -n "$win" ] || die "ostrel's window did not appear: $(cat ostrel.out)"
+    e2e_start_program ostrel app "$ostrel"
+    opid=$programpid
+    e2e_window "^Программатор GSM контроллера GKT4100$" 20 ||
+        die "ostrel's window did not appear: $(cat ostrel.out ostrel.err)"
     sleep 0.5
 }
 # Gives ostrel's window the keyboard (there is no window manager).

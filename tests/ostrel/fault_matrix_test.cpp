@@ -11,8 +11,10 @@
 #include "gui/portwatch.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/controllerimage.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/replyfaults.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,7 +22,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <chrono>
@@ -46,43 +47,20 @@ class PacedPort : public gktsim::SimulatedPort {
     }
 };
 
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    PacedPort port{controller};
-};
-
 // The window; the services thread runs only when asked for.
-class FaultForm : public Holder, public ostrel::TForm1 {
+class FaultForm : public testsupport::OstrelForm<testsupport::OstrelRig<PacedPort>> {
   public:
-    explicit FaultForm(bool services) : TForm1(dialogs, &port), services_(services) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
+    explicit FaultForm(bool services) : OstrelForm(gktlink::OpenError::None, services) {}
     gui::PortWatch* Watch() { return findChild<gui::PortWatch*>(); }
-
-  protected:
-    void StartServicesThread() override {
-        if (services_)
-            TForm1::StartServicesThread();
-    }
-
-  private:
-    bool services_;
 };
 
 // Runs a controller action to its end and returns its last status text. The
-// final message's hold is cut short: the test does not wait 1.5 s a run.
+// final message is not held: the test does not wait 1.5 s a run.
 QString Run(FaultForm& form, const char* action, qint64* ms = nullptr) {
     QString last;
-    auto* timer1 = form.findChild<QTimer*>(QStringLiteral("Timer1"));
-    QTimer cut;
-    cut.setInterval(5);
-    QObject::connect(&cut, &QTimer::timeout, [timer1] {
-        if (timer1->isActive() && timer1->interval() > 0)
-            timer1->start(0);
-    });
+    form.SetTransferHold(std::chrono::milliseconds(0));
     auto c = QObject::connect(&form, &ostrel::TForm1::TransferDialogOpened, &form,
                               [&](ostrel::TFormReadWriteAtion* dialog) {
-                                  cut.start();
                                   QObject::connect(dialog, &ostrel::TFormReadWriteAtion::StatusShown, dialog,
                                                    [&](const QString& text, const QColor&) { last = text; });
                               });
@@ -124,19 +102,15 @@ class OstrelFaultMatrixTest : public QObject {
     void unpluggedAdapterShowsNcAndComesBack();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void OstrelFaultMatrixTest::init() {
-    startDir = QDir::currentPath();
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void OstrelFaultMatrixTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

@@ -17,7 +17,9 @@
 #include "configurator/mainform.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,26 +40,8 @@ namespace {
 
 using config::FieldId;
 
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-};
-
-class TestForm : public Holder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
-
-  protected:
-    void StartServicesThread() override {}
-};
-
-void Grab(QWidget* w, const char* name) {
-    const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
-}
+using TestForm = testsupport::OstrelForm<>;
+using testsupport::Grab;
 
 // Connection 2 sends SMS from input 1 to no number: an error of the checks.
 void MakeAnError(config::ConfigImage& image) {
@@ -94,30 +78,19 @@ class FieldToolsWindowTest : public QObject {
     void reportSavedAsPdfAndPreviewed();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
-    QByteArray savedDataHome, savedConfigHome;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void FieldToolsWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
-    savedDataHome = qgetenv("XDG_DATA_HOME");
-    savedConfigHome = qgetenv("XDG_CONFIG_HOME");
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void FieldToolsWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
-    qputenv("XDG_DATA_HOME", (work->path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (work->path() + QStringLiteral("/config")).toLocal8Bit());
+    work.reset(new testsupport::WorkFolder({{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}}));
+    QVERIFY(work->Entered());
 }
 
 void FieldToolsWindowTest::cleanup() {
-    qputenv("XDG_DATA_HOME", savedDataHome);
-    qputenv("XDG_CONFIG_HOME", savedConfigHome);
-    QDir::setCurrent(startDir);
     work.reset();
 }
 
@@ -311,9 +284,13 @@ void FieldToolsWindowTest::csvExportAndImportAllOrNothing() {
     form.Document().Edit(config::ChangeKind::PageStore, [](config::ConfigImage& i) {
         Modemeeprom::SetPhone(i.connections, 0, "+79161234567");
     });
-    const QString phones = work->filePath(QStringLiteral("phones.csv"));
+    // In a folder of its own, which the next CSV dialog starts in (the
+    // first one starts beside the configuration file).
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("tables")));
+    const QString phones = work->filePath(QStringLiteral("tables/phones.csv"));
     form.dialogs.fileAnswers = {phones};
     form.Action("ExportPhones")->trigger();
+    QCOMPARE(form.dialogs.fileRequests.last().folder, QDir::currentPath());
     QFile file(phones);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray exported = file.readAll();
@@ -328,6 +305,7 @@ void FieldToolsWindowTest::csvExportAndImportAllOrNothing() {
     out.close();
     form.dialogs.fileAnswers = {edited};
     form.Action("ImportCsv")->trigger();
+    QCOMPARE(form.dialogs.fileRequests.last().folder, work->filePath(QStringLiteral("tables")));
     QCOMPARE(Modemeeprom::GetPhone(form.Image().connections, 2), std::string("+79990001122"));
     QVERIFY(form.dialogs.messages.isEmpty());
 

@@ -11,7 +11,9 @@
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/configimages.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QDialog>
 #include <QFile>
@@ -26,19 +28,9 @@
 
 namespace {
 
-struct DialogsHolder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-    DialogsHolder() { port.FailOpen(gktlink::OpenError::NoSuchPort); }
-};
-
-class TestForm : public DialogsHolder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-
-  protected:
-    void StartServicesThread() override {}
+// The port cannot be opened.
+struct TestForm : testsupport::OstrelForm<> {
+    TestForm() : OstrelForm(gktlink::OpenError::NoSuchPort) {}
 };
 
 using testsupport::FactoryImage;
@@ -84,8 +76,7 @@ class FileArgumentTest : public QObject {
                       const QString& program = QStringLiteral(OSTREL_BINARY));
 
     std::unique_ptr<QTemporaryDir> runtime;
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void FileArgumentTest::initTestCase() {
@@ -95,18 +86,15 @@ void FileArgumentTest::initTestCase() {
     qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv(gui::kDesktopStartVariable);
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void FileArgumentTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void FileArgumentTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

@@ -17,7 +17,9 @@
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
 #include "tests/support/configimages.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,23 +56,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("Программатор GSM контроллера GKT4100");
 
-// The user's answers and the controller come first, so that the window can be
-// given them. The port cannot be opened unless a test lets it.
-struct DialogsHolder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    gktsim::SimulatedPort port{controller};
-    DialogsHolder() { port.FailOpen(gktlink::OpenError::NoSuchPort); }
-};
-
-// The window with the user's answers standing in for the dialogs.
-class TestForm : public DialogsHolder, public ostrel::TForm1 {
-  public:
-    TestForm() : TForm1(dialogs, &port) {}
-    int servicesStarted = 0;
-
-  protected:
-    void StartServicesThread() override { ++servicesStarted; }
+// The window with the user's answers standing in for the dialogs. The port
+// cannot be opened unless a test lets it.
+struct TestForm : testsupport::OstrelForm<> {
+    TestForm() : OstrelForm(gktlink::OpenError::NoSuchPort) {}
 };
 
 using testsupport::FactoryImage;
@@ -155,8 +144,7 @@ class OstrelWindowTest : public QObject {
     QString Path(const QString& name) const { return QDir(work->path()).filePath(name); }
 
     std::unique_ptr<QTemporaryDir> runtime;
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
     QList<QUrl> openedUrls;
 };
 
@@ -169,18 +157,15 @@ void OstrelWindowTest::initTestCase() {
     qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
     // The program started by the tests needs no display either.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void OstrelWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void OstrelWindowTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

@@ -1,16 +1,22 @@
 // Saves a picture of the main window for every tree node, of the About
-// dialog, of the status bar with a long file name and of the save dialog,
-// into the folder given as the argument. Run it in an empty working
-// folder (the window reads and writes its working files there).
+// dialog, of the progress and COM port dialogs, of the status bar with a long
+// file name and of the save dialog, into the folder given as the argument.
+// Run it in an empty working folder (the window reads and writes its working
+// files there).
 
 #include "configurator/abaut.h"
+#include "configurator/comportconfig.h"
 #include "configurator/mainform.h"
+#include "configurator/readwriteaction.h"
 #include "gui/translations.h"
+#include "gui/userdialogs.h"
+#include "link/serialport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -60,6 +66,36 @@ int main(int argc, char** argv) {
             ++saved;
     }
 
+    // The progress dialog during a run and at its end.
+    {
+        ostrel::TFormReadWriteAtion progress(&form);
+        progress.ShowStatus(QStringLiteral("Чтение конфигурации [2-й блок] ..."),
+                            gktlink::StatusColour::Normal);
+        progress.findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->setValue(100);
+        progress.show();
+        Settle();
+        if (progress.grab().save(out.filePath(QStringLiteral("progress.png"))))
+            ++saved;
+        progress.ShowStatus(QStringLiteral("Конфигурация контроллера соответствует текущей"),
+                            gktlink::StatusColour::Blue);
+        progress.findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->setValue(256);
+        Settle();
+        if (progress.grab().save(out.filePath(QStringLiteral("progress-done.png"))))
+            ++saved;
+    }
+    // The COM port dialog.
+    {
+        gktlink::SerialPort port;
+        std::string name = "COM2";
+        ostrel::TFormCOMPortConfig dialog(
+            port, name, gui::SystemDialogs(), [] {}, &form);
+        dialog.show();
+        Settle();
+        if (dialog.grab().save(out.filePath(QStringLiteral("comport.png"))))
+            ++saved;
+        dialog.reject();
+    }
+
     ostrel::TAboutBox about(&form);
     about.show();
     Settle();
@@ -104,5 +140,5 @@ int main(int argc, char** argv) {
     std::printf("%d pictures in %s\n", saved, qPrintable(out.absolutePath()));
     // Leave the working folder as the program would.
     form.close();
-    return saved == ostrel::TForm1::kPageCount + 6 ? 0 : 1;
+    return saved == ostrel::TForm1::kPageCount + 9 ? 0 : 1;
 }

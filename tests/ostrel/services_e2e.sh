@@ -6,43 +6,20 @@
 #   services_e2e.sh OSTREL SIM OUT
 set -uo pipefail
 ostrel=$1 sim=$2 out=$3
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
 rm -rf "$out" && mkdir -p "$out/work" "$out/runtime" && chmod 700 "$out/runtime"
-cd "$out"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-}
-trap cleanup EXIT
+cd "$out" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { # seconds command...
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+export XDG_RUNTIME_DIR="$out/runtime"
 
-port="$out/ttyGKT"
-"$sim" --link "$port" --pace --firmware QN.02.03 --state 3 --input 3=200 --log "$out/sim.log" \
-  > "$out/sim.out" 2>&1 &
-pids+=($!)
-wait_for 10 test -L "$port" || fail "the simulator did not start: $(cat "$out/sim.out")"
-
-# The settings file: its fixed bytes (COM2), then the tail with the port.
-n=$(printf %s "$port" | LC_ALL=C wc -c)
-{ printf '[DORIzuvCfg]\x02\x85\x42\xb8\x20\x00PORT'; printf "\\x$(printf %02x "$n")"; printf %s "$port"; } \
-  > work/DORIzuv.cfg
-
-exec 3> "$out/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$out/xvfb.out" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$out/display")" XDG_RUNTIME_DIR="$out/runtime" QT_QPA_PLATFORM=xcb
-
-(cd work && exec "$ostrel") > "$out/ostrel.out" 2>&1 &
-ostrel_pid=$!
-pids+=($ostrel_pid)
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name "Программатор GSM" | head -n1)
-[ -n "$wid" ] || fail "no ostrel window"
+e2e_start_sim "$sim" --link "$out/ttyGKT" --pace --firmware QN.02.03 --state 3 --input 3=200 --log "$out/sim.log"
+# The settings file names the simulator's port in its tail.
+e2e_settings ostrel "$simport" work/DORIzuv.cfg
+e2e_start_xvfb
+e2e_start_program ostrel work "$ostrel"
+ostrel_pid=$programpid
+e2e_window "Программатор GSM" 15 || fail "no ostrel window"
+wid=$win
 
 # The status bar: firmware and state text after a few passes.
 wait_for 10 grep -q "identify" "$out/sim.log" || fail "the services thread did not identify the controller"

@@ -8,6 +8,7 @@
 #include "simulator/simulatedport.h"
 #include "tests/support/recordingstatus.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,19 +92,15 @@ class ServicesWindowTest : public QObject {
   private:
     // Sets the model up before the window (and its thread) exists.
     std::unique_ptr<ServicesForm> Start(void (*setUp)(Rig&) = nullptr);
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void ServicesWindowTest::init() {
-    startDir = QDir::currentPath();
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void ServicesWindowTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 

@@ -18,7 +18,9 @@
 #include "simulator/simulatedport.h"
 #include "tests/support/configimages.h"
 #include "tests/support/controllerimage.h"
+#include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/workfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,25 +69,17 @@ class TestPort : public gktsim::SimulatedPort {
 
 // The controller and the port come first, so that the window can be given
 // them. Whether the port opens at start is the test's choice.
-struct Holder {
-    testsupport::ScriptedDialogs dialogs;
-    gktsim::Controller controller;
-    TestPort port{controller};
+struct Rig : testsupport::OstrelRig<TestPort> {
+    explicit Rig(OpenError atStart = OpenError::None, bool keepLog = false)
+        : OstrelRig(atStart), keepLog_(keepLog) {}
+    gktlink::Port* FormPort() { return keepLog_ ? static_cast<gktlink::Port*>(&logged) : &port; }
     // The port as the program wraps it, keeping the last exchanges.
     gktlink::ExchangeLog log{4096};
     gktlink::TracingPort logged{port, log};
-    explicit Holder(OpenError atStart) { port.FailOpen(atStart); }
+    bool keepLog_;
 };
 
-class TestForm : public Holder, public ostrel::TForm1 {
-  public:
-    explicit TestForm(OpenError atStart = OpenError::None, bool keepLog = false)
-        : Holder(atStart), TForm1(dialogs, keepLog ? static_cast<gktlink::Port*>(&logged) : &port) {}
-    QAction* Action(const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); }
-
-  protected:
-    void StartServicesThread() override {}
-};
+using TestForm = testsupport::OstrelForm<Rig>;
 
 using testsupport::FactoryImage;
 using testsupport::OddImage;
@@ -205,23 +199,19 @@ class TransferWindowTest : public QObject {
     void exchangeLogIsSavedFromTheHelpMenu();
 
   private:
-    std::unique_ptr<QTemporaryDir> work;
-    QString startDir;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 void TransferWindowTest::initTestCase() {
-    startDir = QDir::currentPath();
     QVERIFY(gui::InstallRussianTranslations());
 }
 
 void TransferWindowTest::init() {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
+    work = std::make_unique<testsupport::WorkFolder>();
+    QVERIFY(work->Entered());
 }
 
 void TransferWindowTest::cleanup() {
-    QDir::setCurrent(startDir);
     work.reset();
 }
 
@@ -313,7 +303,7 @@ void TransferWindowTest::transfers() {
     // The last message stays 1.5 s; then the run closes the dialog.
     QVERIFY2(shown.holdMs >= 1495 && shown.holdMs < 5000, qPrintable(QString::number(shown.holdMs)));
     QVERIFY(form.Action(action.toLatin1().constData())->isEnabled());
-    QVERIFY(ostrel::FormReadWriteAtion.load() == nullptr);
+    QVERIFY(form.FormReadWriteAtion == nullptr);
     QVERIFY(!form.TransferRunning());
 }
 
@@ -374,9 +364,13 @@ void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
     });
     const config::ConfigImage before = form.Image();
     Load(form.controller, OddImage());
-    // Mid-run (at every status text) the document is still what it was.
+    // Mid-run (at every status text) the document is still what it was, and
+    // the run holds the port.
     bool sameDuringRun = true;
-    auto watch = [&](const QString&) { sameDuringRun = sameDuringRun && form.Image() == before; };
+    auto watch = [&](const QString&) {
+        sameDuringRun = sameDuringRun && form.Image() == before &&
+                        form.Lease().HeldBy() == gktlink::PortLease::Holder::Transfer;
+    };
     form.controller.faults.failChunk = 5;
     RunAction(form, "ReadConf", watch);
     QVERIFY(kinds.isEmpty());
@@ -388,6 +382,7 @@ void TransferWindowTest::transferResultIsAppliedOnTheWindowThread() {
     QCOMPARE(kinds, QList<config::ChangeKind>{config::ChangeKind::Transfer});
     QCOMPARE(threads, QList<QThread*>{form.thread()});
     QVERIFY(SameImage(form.Image(), OddImage()));
+    QCOMPARE(form.Lease().HeldBy(), gktlink::PortLease::Holder::None);
 }
 
 void TransferWindowTest::compareIgnoresTheControllerOwnedByte() {
@@ -464,7 +459,7 @@ void TransferWindowTest::progressDialogIgnoresTheUser() {
     RunAction(form, "CompareConf", [&](const QString& text) {
         if (text != QStringLiteral("Конфигурация контроллера отличается от текущей"))
             return;
-        ostrel::TFormReadWriteAtion* dialog = ostrel::FormReadWriteAtion.load();
+        ostrel::TFormReadWriteAtion* dialog = form.FormReadWriteAtion;
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::keyClick(dialog, Qt::Key_Return);
         dialog->close();

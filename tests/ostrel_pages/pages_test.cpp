@@ -9,9 +9,11 @@
 #include "configurator/core/layout.h"
 #include "configurator/core/modemeeprom.h"
 #include "configurator/core/pagetable.h"
+#include "configurator/core/servicemessage.h"
 #include "configurator/core/toucheeprom.h"
 #include "configurator/pages/pagefields.h"
 #include "configurator/pages/pages.h"
+#include "tests/support/configimages.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
@@ -34,6 +36,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 
 using config::FieldId;
 
@@ -151,6 +155,26 @@ QString Diff(const config::ConfigImage& a, const config::ConfigImage& b) {
     return text;
 }
 
+// The computer clock as the services thread reads it.
+config::ComputerClockShown ComputerClock(int year, int month, int day, int hour, int minute, int second) {
+    config::ComputerClockShown shown;
+    shown.now.tm_year = year - 1900;
+    shown.now.tm_mon = month - 1;
+    shown.now.tm_mday = day;
+    shown.now.tm_hour = hour;
+    shown.now.tm_min = minute;
+    shown.now.tm_sec = second;
+    return shown;
+}
+
+config::ControllerClockShown ControllerClock(int day, int month, int year, int hour, int minute) {
+    return {{.year = uint8_t(year),
+             .month = uint8_t(month),
+             .day = uint8_t(day),
+             .hour = uint8_t(hour),
+             .minute = uint8_t(minute)}};
+}
+
 // A clock text with the date separator of the fields in place of "/".
 QString Dated(const char* text, QChar sep) {
     return QString::fromLatin1(text).replace(QLatin1Char('/'), sep);
@@ -188,8 +212,7 @@ class PagesTest : public QObject {
 
   private slots:
     void init() {
-        config::ClearAll(image_);
-        config::SetDefaultsAll(image_);
+        image_ = testsupport::FactoryImage();
         requests_.clockEditActive = requests_.setClockRequested = requests_.sendPinRequested = false;
         requests_.SetClockText("");
         selected_ = -1;
@@ -705,7 +728,7 @@ class PagesTest : public QObject {
         W<QSlider>("TrackBarLoBarrier")->setValue(lo);
         QCOMPARE(W<QLabel>("LabelHiBarrier")->text(), hiText);
         QCOMPARE(W<QLabel>("LabelLoBarrier")->text(), loText);
-        pages_->SetCurrentValue(hi);
+        QVERIFY(pages_->Deliver(config::InputValueShown{page, hi}));
         QCOMPARE(W<QLabel>("LabelCurrentVal")->text(), hiText);
         // The unit stays when another input is entered, rescaled to its range.
         Select(page == 16 ? 15 : 16);
@@ -734,7 +757,7 @@ class PagesTest : public QObject {
         const QColor face = area_->palette().color(QPalette::Button);
         auto* label = W<QLabel>("LabelCurrentVal");
         for (int i = 0; i < values.size(); ++i) {
-            pages_->SetCurrentValue(values[i]);
+            QVERIFY(pages_->Deliver(config::InputValueShown{14, values[i]}));
             const QColor expected = colours[i] == 'r' ? QColor(Qt::red) : face;
             QCOMPARE(pages_->CurrentValueColour(), expected);
             QCOMPARE(label->palette().color(QPalette::Window), expected);
@@ -840,6 +863,53 @@ class PagesTest : public QObject {
             QCOMPARE(pagefields::TwoCharNumber(c.text, c.pos), c.value);
     }
 
+    // Each message of the services reaches the page kind registered for its
+    // service while one of its pages is shown; the window keeps its own, and
+    // a message not delivered changes nothing.
+    void serviceMessagesReachTheirPage() {
+        const QString key = QStringLiteral("0123456789ABCDEF");
+        auto text = [this](const char* name) {
+            return [this, name] { return W<QLineEdit>(name)->displayText(); };
+        };
+        auto bar = [this] { return QString::number(W<QProgressBar>("ProgressBarCurrentVal")->value()); };
+        auto cell = [this](int row) { return [this, row] { return pages_->KeyCodeCell(row); }; };
+        const QString mask = W<QLineEdit>("MaskEditContrCurTime")->inputMask();
+        const QChar sep = mask.at(mask.at(2) == '\\' ? 3 : 2);
+        struct Case {
+            const char* what;
+            int selected;
+            config::ServiceMessage message;
+            bool delivered;
+            std::function<QString()> seen; // what shows it
+            QString expected;              // when delivered
+        };
+        const Case cases[] = {
+            {"controller clock", 10, ControllerClock(9, 3, 7, 8, 5), true, text("MaskEditContrCurTime"),
+             Dated("09/03/07 08:05:00", sep)},
+            {"computer clock", 10, ComputerClock(2024, 12, 31, 23, 59, 58), true, text("MaskEditPCCurTime"),
+             Dated("31/12/24 23:59:58", sep)},
+            {"input value", 14, config::InputValueShown{14, 77}, true, bar, QStringLiteral("77")},
+            {"value of an input left", 14, config::InputValueShown{15, 99}, false, bar, {}},
+            {"key row", 12, config::KeyRowShown{3, key.toStdString(), "KEY3"}, true, cell(3), key},
+            {"key row after the key page",
+             1,
+             config::KeyRowShown{4, key.toStdString(), "KEY4"},
+             false,
+             cell(4),
+             {}},
+            {"state panel", 12, config::StatePanelShown{"Регистрация в сети..."}, false, cell(3), {}},
+            {"firmware panel", 12, config::FirmwarePanelShown{"QN.01.03"}, false, cell(3), {}},
+            {"duplicate key", 12, config::DuplicateKeyShown{"Ключ", "Ключи"}, false, cell(3), {}},
+        };
+        for (const Case& c : cases) {
+            Select(c.selected);
+            const QString before = c.seen();
+            QVERIFY2(pages_->Deliver(c.message) == c.delivered, c.what);
+            QVERIFY2(c.seen() == (c.delivered ? c.expected : before), c.what);
+        }
+        QVERIFY(dialogs_.messages.isEmpty());
+    }
+
     void clockButtonsAndFields() {
         Select(10);
         auto* controller = W<QLineEdit>("MaskEditContrCurTime");
@@ -850,9 +920,9 @@ class PagesTest : public QObject {
         controller->clear();
         QCOMPARE(controller->displayText(), Dated("__/__/__ __:__:00", sep));
 
-        pages_->ShowControllerClock(9, 3, 7, 8, 5);
+        QVERIFY(pages_->Deliver(ControllerClock(9, 3, 7, 8, 5)));
         QCOMPARE(controller->displayText(), Dated("09/03/07 08:05:00", sep));
-        pages_->ShowComputerClock(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
+        QVERIFY(pages_->Deliver(ComputerClock(2024, 12, 31, 23, 59, 58)));
         QCOMPARE(computer->displayText(), Dated("31/12/24 23:59:58", sep));
 
         // "Синхро." hands over the computer's time whatever the other field holds.
@@ -863,7 +933,7 @@ class PagesTest : public QObject {
         requests_.setClockRequested = false;
 
         // The set button reacts to the press itself, not to a keyboard click.
-        pages_->ShowControllerClock(31, 12, 7, 23, 59);
+        QVERIFY(pages_->Deliver(ControllerClock(31, 12, 7, 23, 59)));
         W<QPushButton>("Button2")->click();
         QVERIFY(!requests_.setClockRequested);
         QTest::mousePress(W<QPushButton>("Button2"), Qt::RightButton);
@@ -1082,9 +1152,9 @@ class PagesTest : public QObject {
             for (int index : {1, 4, 10, 11, 12, 16, 23, 27}) {
                 Select(index);
                 if (unusual && index == 16)
-                    pages_->SetCurrentValue(140);
+                    pages_->Deliver(config::InputValueShown{16, 140});
                 if (unusual && index == 10)
-                    pages_->ShowComputerClock(QDateTime(QDate(2024, 5, 17), QTime(9, 41, 7)));
+                    pages_->Deliver(ComputerClock(2024, 5, 17, 9, 41, 7));
                 pages_->PanelFor(index)->raise();
                 QCoreApplication::processEvents();
                 const QImage shot = area_->grab().toImage();

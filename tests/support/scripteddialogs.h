@@ -23,6 +23,8 @@ class ScriptedDialogs : public gui::UserDialogs {
         QMessageBox::Icon icon;
         QString caption, text;
         QMessageBox::StandardButtons buttons;
+        // The button Enter presses (a question asked with one).
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
     QStringList fileAnswers;                          // next file names ("" cancels)
@@ -50,6 +52,14 @@ class ScriptedDialogs : public gui::UserDialogs {
             return buttonAnswers.takeFirst();
         // A lone OK is pressed; a question left unanswered counts as closed.
         return buttons == QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::NoButton;
+    }
+
+    QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override {
+        const QMessageBox::StandardButton pressed = Message(parent, icon, caption, text, buttons);
+        messages.last().defaultButton = defaultButton;
+        return pressed;
     }
 
   private:

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <unistd.h>
 
@@ -111,6 +114,62 @@ INSTANTIATE_TEST_SUITE_P(
             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return n;
     });
+
+// What the call writes to the standard error stream.
+std::string StandardError(const std::function<void()>& call) {
+    std::fflush(stderr);
+    char name[] = "/tmp/gkt-stderr-XXXXXX";
+    const int capture = ::mkstemp(name);
+    const int saved = ::dup(2);
+    ::dup2(capture, 2);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::string text(size_t(::lseek(capture, 0, SEEK_END)), '\0');
+    if (::pread(capture, text.data(), text.size(), 0) < 0)
+        text = "(unreadable)";
+    ::close(capture);
+    ::unlink(name);
+    return text;
+}
+
+// MPEG audio is decoded without a word on the terminal: an MP3 cut short (as
+// a broken download leaves it) or with damaged frames converts what it
+// holds, and a file that only begins like MPEG audio is refused, none
+// printing the decoder's notes.
+TEST(ConvertSoundFile, MpegIsReadQuietly) {
+    const Sound sine{SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, 44100, 440, 0.5};
+    if (!soundfixture::Writable(sine))
+        GTEST_SKIP() << "libsndfile cannot write MP3 here";
+    TempDir dir;
+    const std::string whole = dir.File("whole.mp3");
+    ASSERT_TRUE(soundfixture::Write(whole, sine));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    const std::string cut = dir.File("cut.mp3");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
+    const std::string fake = dir.File("fake.mp3");
+    std::ofstream(fake, std::ios::binary) << std::string("\xFF\xFB\x90\x00", 4) << std::string(5000, '\0');
+
+    voice::ConvertedPhrase cutPhrase, fakePhrase, resyncPhrase;
+    const std::string printed = StandardError([&] {
+        cutPhrase = voice::ConvertSoundFile(cut);
+        fakePhrase = voice::ConvertSoundFile(fake);
+        // Damaged frames the decoder resyncs over.
+        resyncPhrase = voice::ConvertSoundFile(GKT_TEST_DATA "/resync.mp3");
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(resyncPhrase.result, voice::ConvertResult::Converted) << resyncPhrase.detail;
+    ASSERT_EQ(cutPhrase.result, voice::ConvertResult::Converted) << cutPhrase.detail;
+    EXPECT_EQ(cutPhrase.sourceRate, 44100);
+    EXPECT_GT(cutPhrase.pcm.size(), 8000u * 2 / 5);
+    EXPECT_LT(cutPhrase.pcm.size(), 8000u);
+    EXPECT_NEAR(soundfixture::Frequency(cutPhrase.pcm), 440, 4.4);
+    EXPECT_EQ(fakePhrase.result, voice::ConvertResult::Unreadable);
+    EXPECT_TRUE(fakePhrase.pcm.empty());
+}
 
 TEST(ConvertSoundFile, RefusesWhatItCannotRead) {
     TempDir dir;

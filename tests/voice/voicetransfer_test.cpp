@@ -2,6 +2,7 @@
 // program with and without verification, read, compare, cancel, refused and
 // unanswered chunks, identification.
 
+#include "common/linktexts.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
 #include "voice/core/voicetransfer.h"
@@ -33,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
                                                    : "normal");
 }
 
-struct Recorder : gktlink::TransferStatus {
+struct Recorder : linktexts::TextStatus {
     std::vector<Line> lines;
     std::vector<std::string> firmware;
     int progressMax = -1;

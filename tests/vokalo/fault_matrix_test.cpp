@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -32,21 +33,11 @@ using vokalo::TFormReadWriteAtion;
 
 namespace {
 
-// Records the last status text of each progress dialog shown and cuts the
-// final message's hold short (Timer1 fires at once): a run takes the time of
-// its exchanges only.
+// Records the last status text of each progress dialog shown.
 class LastText : public QObject {
   public:
     QString last;
-    explicit LastText(TForm1& form) : timer1_(form.findChild<QTimer*>(QStringLiteral("Timer1"))) {
-        qApp->installEventFilter(this);
-        cut_.setInterval(5);
-        connect(&cut_, &QTimer::timeout, this, [this] {
-            if (timer1_->isActive() && timer1_->interval() > 0)
-                timer1_->start(0);
-        });
-        cut_.start();
-    }
+    LastText() { qApp->installEventFilter(this); }
     ~LastText() override { qApp->removeEventFilter(this); }
 
   protected:
@@ -61,8 +52,6 @@ class LastText : public QObject {
     }
 
   private:
-    QTimer* timer1_;
-    QTimer cut_;
     QObject* seen_ = nullptr;
 };
 
@@ -77,9 +66,11 @@ void Fill(voice::VoiceDocument& document, int slot, uint32_t n) {
     document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, n); });
 }
 
-// Runs an action whose progress dialog is modal; returns its last text.
+// Runs an action whose progress dialog is modal; returns its last text. The
+// final message is not held: a run takes the time of its exchanges only.
 QString Run(TForm1& form, const char* action, qint64* ms = nullptr) {
-    LastText text(form);
+    LastText text;
+    form.SetTransferHold(std::chrono::milliseconds(0));
     bool done = false;
     QElapsedTimer t;
     t.start();

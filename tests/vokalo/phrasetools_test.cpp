@@ -11,7 +11,9 @@
 #include "voice/core/phraseedit.h"
 #include "voice/core/texts.h"
 #include "voice/mainform.h"
+#include "voice/memorymap.h"
 #include "voice/phraseeditor.h"
+#include "voice/phraseview.h"
 #include "voice/player.h"
 #include "voice/speechdialog.h"
 #include "voice/waveform.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -99,6 +102,8 @@ class PhraseToolsTest : public QObject {
     void speechFillsTheEventAndTheEmptyOnes();
     void trimmingAndLevellingChangeThePhrase();
     void phraseEditorCutsToTheSelection();
+    void mainWindowShowsTheSelectedPhrase();
+    void memoryMapSharesMatchTheBank();
 };
 
 void PhraseToolsTest::playedPcmIsTheDecodersOutput() {
@@ -568,6 +573,156 @@ void PhraseToolsTest::phraseEditorCutsToTheSelection() {
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),
              QStringLiteral("0,5 Сек."));
     QVERIFY(dialogs_.messages.isEmpty());
+}
+
+// Below the memory indicator the window shows the selected event's phrase as
+// the controller plays it; the waveform follows the selected event and every
+// change of the phrases: a cut to a mouse selection and the trimming from the
+// window's own buttons, undo and redo, delete, clear.
+void PhraseToolsTest::mainWindowShowsTheSelectedPhrase() {
+    auto form = NewForm();
+    form->show();
+    // 1.5 s: a tone between half a second of silence on each side.
+    std::vector<int16_t> tone(12000);
+    for (size_t i = 4000; i < 8000; ++i)
+        tone[i] = int16_t(8000 * std::sin(double(i) * 0.2));
+    form->Document().Edit(voice::VoiceChangeKind::Import,
+                          [&](voice::VoiceBank& bank) { voice::ReplacePhrase(bank, 2, tone); });
+    Fill(form->Document(), 7, 4000);
+    auto* view = form->findChild<vokalo::PhraseView*>(QStringLiteral("PhraseView1"));
+    QVERIFY(view);
+    vokalo::WaveformView& wave = view->Waveform();
+    auto* info = view->findChild<QLabel*>(QStringLiteral("PhraseInfo"));
+    auto* cut = form->findChild<QPushButton*>(QStringLiteral("ButtonCutSelection"));
+    auto* trim = form->findChild<QPushButton*>(QStringLiteral("ButtonTrimSilence"));
+    auto* duration = form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"));
+    QVERIFY(info && cut && trim && duration);
+    auto decoded = [&](int slot) { return voice::SlotPcm(form->Working().Slots[size_t(slot)]); };
+
+    const struct {
+        int event;
+        const char* facts;
+        bool phrase;
+    } events[] = {
+        {2, "Продолжительность: 1,5 Сек.    Громкость: ", true},
+        {7, "Продолжительность: 0,5 Сек.    Громкость: ", true},
+        {9, "Продолжительность: 0 Сек.", false},
+    };
+    for (const auto& e : events) {
+        form->SelectEvent(e.event);
+        QCOMPARE(wave.Phrase(), decoded(e.event));
+        QVERIFY2(info->text().startsWith(U(e.facts)) &&
+                     info->text().contains(QStringLiteral("LUFS")) == e.phrase,
+                 qPrintable(info->text()));
+        QCOMPARE(trim->isEnabled(), e.phrase);
+        QVERIFY(!cut->isEnabled());
+    }
+
+    // A drag over the middle half of the plot, then "Обрезать по выделению".
+    form->SelectEvent(2);
+    const std::vector<int16_t> whole = wave.Phrase();
+    const int y = wave.height() / 2;
+    const int plot = wave.width() - 8;
+    QTest::mousePress(&wave, Qt::LeftButton, {}, QPoint(4 + plot / 4, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(4 + 3 * plot / 4, y), QPointF(), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&wave, &move);
+    const size_t from = wave.SelectionFrom();
+    const size_t to = wave.SelectionTo();
+    QVERIFY2(std::abs(int(from) - 3000) < 100 && std::abs(int(to) - 9000) < 100,
+             qPrintable(QStringLiteral("%1-%2").arg(from).arg(to)));
+    QVERIFY(view->findChild<QLabel*>(QStringLiteral("SelectionInfo"))->text().startsWith(U("Выделено: ")));
+    QVERIFY(cut->isEnabled());
+    cut->click();
+    QCOMPARE(form->Working().Slots[2].Count, uint32_t(to - from));
+    QCOMPARE(wave.Phrase(), decoded(2));
+    QVERIFY(!wave.HasSelection() && !cut->isEnabled());
+    QCOMPARE(duration->text(), vokalo::Seconds(uint32_t(to - from)) + QStringLiteral(" Сек."));
+    const std::vector<int16_t> cutPhrase = wave.Phrase();
+
+    // Undo brings the whole phrase back on screen, redo the cut one.
+    QVERIFY(form->Document().Undo());
+    QCOMPARE(wave.Phrase(), whole);
+    QVERIFY(form->Document().Redo());
+    QCOMPARE(wave.Phrase(), cutPhrase);
+
+    // "Удалить тишину по краям" keeps the tone and a little of the silence.
+    trim->click();
+    const uint32_t trimmed = form->Working().Slots[2].Count;
+    QVERIFY2(trimmed >= 4000 && trimmed <= 5000, qPrintable(QString::number(trimmed)));
+    QCOMPARE(wave.Phrase(), decoded(2));
+    QVERIFY(form->Document().Undo());
+    QCOMPARE(wave.Phrase(), cutPhrase);
+
+    // Delete, clear and their undo.
+    form->BitBtn2Click();
+    QVERIFY(wave.Phrase().empty());
+    QVERIFY(form->Document().Undo());
+    QCOMPARE(wave.Phrase(), cutPhrase);
+    form->FileNew1Execute();
+    QCOMPARE(form->SelectedEvent(), 0);
+    QVERIFY(wave.Phrase().empty());
+    QVERIFY(form->Document().Undo());
+    form->SelectEvent(2);
+    QCOMPARE(wave.Phrase(), cutPhrase);
+
+    // A phrase that is all silence has no edges to cut: trimming keeps it
+    // rather than emptying the event.
+    form->Document().Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) {
+        voice::ReplacePhrase(bank, 9, std::vector<int16_t>(4000));
+    });
+    form->SelectEvent(9);
+    QVERIFY(trim->isEnabled());
+    trim->click();
+    QCOMPARE(form->Working().Slots[9].Count, 4000u);
+    QVERIFY(dialogs_.messages.isEmpty());
+}
+
+// The memory map beside the indicator: each event's share of the whole
+// memory on the indicator's own scale, in slot order, the selected one
+// marked, following the phrases.
+void PhraseToolsTest::memoryMapSharesMatchTheBank() {
+    auto form = NewForm();
+    form->show();
+    Fill(form->Document(), 0, 8000 * 10);
+    Fill(form->Document(), 3, 8000 * 20 + 1);
+    Fill(form->Document(), 34, 8000 * 5);
+    form->SelectEvent(3);
+    auto* map = form->findChild<vokalo::MemoryMap*>(QStringLiteral("MemoryMap1"));
+    auto* bar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    QVERIFY(map && bar);
+    QCOMPARE(map->mapTo(form.get(), QPoint()).x(), bar->mapTo(form.get(), QPoint()).x());
+    QCOMPARE(map->width(), bar->width());
+    QVERIFY(map->mapTo(form.get(), QPoint()).y() > bar->mapTo(form.get(), QPoint()).y() + bar->height() - 1);
+
+    auto check = [&](int selected) {
+        QCOMPARE(map->Selected(), selected);
+        QCOMPARE(map->Counts().size(), size_t(voice::kSlotCount));
+        const double scale = double(map->width() - 1) / voice::kSampleCapacity;
+        double at = 0;
+        for (int k = 0; k < voice::kSlotCount; ++k) {
+            const uint32_t count = form->Working().Slots[size_t(k)].Count;
+            QCOMPARE(map->Counts()[size_t(k)], count);
+            const QRectF piece = map->Piece(k);
+            QCOMPARE(piece.isEmpty(), count == 0);
+            if (count == 0)
+                continue;
+            QVERIFY2(std::abs(piece.left() - at) < 1e-6 && std::abs(piece.width() - count * scale) < 1e-6,
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(k).arg(piece.left()).arg(piece.width())));
+            at += count * scale;
+        }
+        // The pieces end where the indicator's used part ends.
+        QVERIFY(std::abs(at - form->Working().UsedSamples() * scale) < 1e-6);
+    };
+    check(3);
+    form->BitBtn2Click();
+    check(3);
+    QVERIFY(map->Piece(3).isEmpty());
+    form->SelectEvent(34);
+    check(34);
+    QVERIFY(form->Document().Undo());
+    check(34);
+    QVERIFY(!map->Piece(3).isEmpty());
 }
 
 int main(int argc, char** argv) {

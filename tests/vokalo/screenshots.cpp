@@ -9,15 +9,25 @@
 #include "tests/support/scripteddialogs.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
+#include "voice/core/phraseedit.h"
+#include "voice/core/speech.h"
+#include "voice/core/texts.h"
 #include "voice/core/voicetransfer.h"
 #include "voice/mainform.h"
+#include "voice/phraseeditor.h"
+#include "voice/phraseview.h"
 #include "voice/player.h"
 #include "voice/readwriteaction.h"
+#include "voice/recorddialog.h"
+#include "voice/speechdialog.h"
+#include "voice/waveform.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
@@ -30,6 +40,7 @@
 #include <sndfile.h>
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +64,80 @@ void Fill(voice::VoiceBank& bank, int slot, uint32_t samples) {
 // The same through the window's document, as the window's own edits go.
 void Fill(voice::VoiceDocument& document, int slot, uint32_t samples) {
     document.Edit(voice::VoiceChangeKind::Import, [&](voice::VoiceBank& bank) { Fill(bank, slot, samples); });
+}
+
+// The event's name spoken into its slot, as "Озвучить текст..." does, with
+// a quarter of a second of room noise on each side to trim.
+void Speak(voice::VoiceDocument& document, int slot) {
+    const voice::SpokenPhrase spoken = voice::SynthesizeSpeech(voice::text::kEvents[slot]);
+    std::vector<int16_t> pcm(2000);
+    pcm.insert(pcm.end(), spoken.pcm.begin(), spoken.pcm.end());
+    pcm.resize(pcm.size() + 2000);
+    uint32_t noise = 12345;
+    for (int16_t& v : pcm) {
+        noise = noise * 1103515245 + 12345;
+        v = int16_t(std::clamp(int(v) + int((noise >> 16) % 201) - 100, -32768, 32767));
+    }
+    document.Edit(voice::VoiceChangeKind::Import,
+                  [&](voice::VoiceBank& bank) { voice::ReplacePhrase(bank, uint8_t(slot), pcm); });
+}
+
+// A part of a window as it shows.
+void SavePart(QWidget& w, const QString& path) {
+    QApplication::processEvents();
+    if (!w.grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+// The selected event's phrase in the window and in the editor, each with a
+// selection; the memory map beside the indicator; the speech and record
+// dialogs.
+void SaveVoiceEditing(vokalo::TForm1& form, const QString& folder) {
+    form.SelectEvent(3);
+    form.UpdateMemoryInfo();
+    if (auto* view = form.findChild<vokalo::PhraseView*>(QStringLiteral("PhraseView1"))) {
+        const size_t n = view->Phrase().size();
+        view->Waveform().Select(n * 3 / 10, n * 7 / 10);
+    }
+    Save(form, folder + QStringLiteral("/vokalo-main.png"));
+    if (auto* memory = form.findChild<QWidget*>(QStringLiteral("GroupBox2")))
+        SavePart(*memory, folder + QStringLiteral("/vokalo-memory-map.png"));
+
+    vokalo::PhraseEditor editor(
+        3, form.Working(), form.Player(), [](uint8_t, const std::vector<int16_t>&) { return false; }, &form);
+    const size_t n = editor.Waveform().Phrase().size();
+    editor.Waveform().Select(n / 4, n * 3 / 5);
+    Save(editor, folder + QStringLiteral("/vokalo-phrase-editor.png"));
+    editor.reject();
+
+    vokalo::SpeechDialog speech(QString::fromUtf8(voice::text::kEvents[5]), form.Player(),
+                                form.Working().FreeSamples(), &form);
+    Save(speech, folder + QStringLiteral("/vokalo-speech.png"));
+    speech.reject();
+
+    // While recording from a microphone (no sound server here: the input's
+    // name, the level and the length are set as a recording shows them).
+    vokalo::RecordDialog record(form.Player(), form.Working().FreeSamples(), &form,
+                                [] { return QList<QAudioDevice>{QAudioDevice()}; });
+    if (auto* list = record.findChild<QComboBox*>(QStringLiteral("RecordDevice"))) {
+        list->setItemText(0, QStringLiteral("Встроенный микрофон"));
+        list->setEnabled(false);
+    }
+    if (auto* level = record.findChild<QProgressBar*>(QStringLiteral("RecordLevel")))
+        level->setValue(64);
+    if (auto* button = record.findChild<QPushButton*>(QStringLiteral("RecordButton")))
+        button->setText(QStringLiteral("Стоп"));
+    const uint32_t recorded = 8000 * 23 / 10;
+    if (auto* info = record.findChild<QLabel*>(QStringLiteral("RecordInfo")))
+        info->setText(
+            QStringLiteral("Продолжительность: %1 Сек.    Свободно: %2 Сек.\n"
+                           "Фрагмент займёт %3% свободной памяти.")
+                .arg(vokalo::Seconds(recorded), vokalo::Seconds(form.Working().FreeSamples()),
+                     QLocale::system().toString(100.0 * recorded / form.Working().FreeSamples(), 'f', 1)));
+    Save(record, folder + QStringLiteral("/vokalo-record.png"));
+    record.reject();
 }
 
 // The phrase tools: the phrase menu, the listen button while a phrase plays,
@@ -128,6 +213,9 @@ void SavePhraseTools(vokalo::TForm1& form, testsupport::ScriptedDialogs& dialogs
 } // namespace
 
 int main(int argc, char** argv) {
+    // Numbers as an installer's Russian desktop writes them ("1,5 Сек.").
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    qputenv("LANG", "ru_RU.UTF-8");
     QApplication app(argc, argv);
     const QString folder =
         QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
@@ -145,29 +233,30 @@ int main(int argc, char** argv) {
     vokalo::TForm1 form(dialogs, port);
     Save(form, folder + QStringLiteral("/vokalo-empty.png"));
 
-    Fill(form.Document(), 0, 8000 * 3 / 2);
-    Fill(form.Document(), 1, 8000 * 2);
-    Fill(form.Document(), 3, 8000 * 4);
-    Fill(form.Document(), 16, 12345);
-    form.SelectEvent(3);
-    form.UpdateMemoryInfo();
-    Save(form, folder + QStringLiteral("/vokalo-main.png"));
+    Fill(form.Document(), 0, 8000 * 12);
+    Fill(form.Document(), 1, 8000 * 20);
+    Speak(form.Document(), 3);
+    Speak(form.Document(), 4);
+    Fill(form.Document(), 16, 8000 * 30);
+    SaveVoiceEditing(form, folder);
 
     voice::TransferControls controls;
     vokalo::TFormReadWriteAtion progress(controls, &form);
     progress.ShowCompareChoice();
-    progress.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."), nullptr);
+    progress.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."),
+                        gktlink::StatusColour::Normal);
     progress.SetProgressMax(int(voice::kVoiceImageSize));
     progress.SetProgress(int(voice::kVoiceImageSize) * 2 / 5);
     Save(progress, folder + QStringLiteral("/vokalo-progress.png"));
-    const QColor blue(Qt::blue);
     progress.FreezeCompareChoice();
     progress.SetProgress(int(voice::kVoiceImageSize));
-    progress.ShowStatus(QStringLiteral("Программирование завершено успешно"), &blue);
+    progress.ShowStatus(QStringLiteral("Программирование завершено успешно"), gktlink::StatusColour::Blue);
     Save(progress, folder + QStringLiteral("/vokalo-progress-done.png"));
     progress.Finish();
 
-    vokalo::TFormCOMPortSetup comPort(form);
+    std::string portName = form.PortName();
+    vokalo::TFormCOMPortSetup comPort(
+        port, portName, [] { return true; }, [] {}, &form);
     Save(comPort, folder + QStringLiteral("/vokalo-comport.png"));
     comPort.reject();
 

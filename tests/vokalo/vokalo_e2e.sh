@@ -9,30 +9,11 @@ vokalo=$1
 sim=$2
 gkt=$3
 work=$4
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
-done
-rm -rf "$work" && mkdir -p "$work/home" && cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
+rm -rf "$work" && mkdir -p "$work/home" && cd "$work" || exit 1
 work=$PWD
-
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null
-    wait "${pids[$i]}" 2>/dev/null
-  done
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f vokalo.err ] && sed 's/^/    vokalo: /' vokalo.err; exit 1; }
-# Waits up to $1 seconds for the command in the other arguments to succeed.
-wait_for() {
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+e2e_require --skip Xvfb xdotool python3
 
 # A phrase of 1.5 s.
 python3 - <<'PY'
@@ -43,30 +24,16 @@ body = b'WAVEfmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', l
 open('phrase.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 PY
 
-"$sim" --link "$work/ttyGKT4100" --memory2 mem2.bin --log sim.log > sim.out 2> sim.err &
-pids+=($!)
-wait_for 10 test -L "$work/ttyGKT4100" || fail "the simulator did not start"
-
+e2e_start_sim "$sim" --link "$work/ttyGKT4100" --memory2 mem2.bin --log sim.log
 # The settings file names the simulator's port in its tail.
-port="$work/ttyGKT4100"
-{ printf '[VokaloCfg]\x02\x12\xb9\xf5\x58\x00PORT'; printf "\\x$(printf %02x "$(printf %s "$port" | LC_ALL=C wc -c)")"; printf %s "$port"; } > vkl.cfg
-
-# Xvfb picks a free display itself and names it: choosing a number by the
-# files in /tmp races with other tests starting their own Xvfb.
-rm -f display.txt
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display.txt > xvfb.log 2>&1 &
-pids+=($!)
-wait_for 10 test -s display.txt || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=":$(head -1 display.txt)"
-wait_for 10 xdotool getmouselocation || fail "Xvfb did not start"
+e2e_settings vokalo "$simport" vkl.cfg
+e2e_start_xvfb
 
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
 
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-window_shown() { [ -n "$(find_window "$1")" ]; }
-window_gone() { [ -z "$(find_window "$1")" ]; }
+window_shown() { [ -n "$(e2e_find_window "$1")" ]; }
+window_gone() { [ -z "$(e2e_find_window "$1")" ]; }
 # Places in the window (client coordinates; no window manager, no frame).
 click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; sleep 0.3; }
 NEW_X=16 ; TOOL_Y=37
@@ -74,11 +41,9 @@ PROGRAM_X=165 ; READ_X=315
 OPEN_X=58 ; OPEN_Y=113
 
 start_vokalo() {
-  QT_QPA_PLATFORM=xcb "$vokalo" > vokalo.out 2> vokalo.err &
-  vpid=$!
-  pids+=($vpid)
-  wait_for 20 window_shown 'Программатор голосовых сообщений' || fail "the window did not appear"
-  win=$(find_window 'Программатор голосовых сообщений')
+  e2e_start_program vokalo . "$vokalo"
+  vpid=$programpid
+  e2e_window 'Программатор голосовых сообщений' 20 || fail "the window did not appear"
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y
 }

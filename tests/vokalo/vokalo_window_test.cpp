@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -265,7 +266,15 @@ void VokaloWindowTest::frameHasTitleSizeToolBarMenusAndPanels() {
     form->show();
     QCOMPARE(form->windowTitle(), vokalo::kTitle);
     QCOMPARE(form->width(), TForm1::kClientWidth);
-    QCOMPARE(form->height(), TForm1::kClientHeight + form->menuBar()->height());
+    // The specified client area; the phrase's area below its controls makes
+    // the window taller, and the specified areas keep their places within it.
+    QCOMPARE(form->height(), TForm1::kClientHeight + TForm1::kPhraseAreaHeight + form->menuBar()->height());
+    auto* memoryBox = form->findChild<QWidget*>(QStringLiteral("GroupBox2"));
+    auto* phraseArea = form->findChild<QWidget*>(QStringLiteral("GroupBox3"));
+    QVERIFY(memoryBox && phraseArea);
+    const int memoryBottom = memoryBox->mapTo(form.get(), QPoint(0, memoryBox->height())).y();
+    QVERIFY(memoryBottom <= phraseArea->mapTo(form.get(), QPoint()).y());
+    QVERIFY(memoryBottom <= form->menuBar()->height() + TForm1::kClientHeight - form->statusBar()->height());
     QCOMPARE(form->minimumSize(), form->maximumSize());
 
     auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
@@ -816,8 +825,23 @@ void VokaloWindowTest::portErrorAtStartIsShown() {
 void VokaloWindowTest::comPortDialog() {
     auto form = NewForm();
     QCOMPARE(form->StatusPanelText(1), QStringLiteral("COM2"));
-    {
-        vokalo::TFormCOMPortSetup dialog(*form);
+    // Each case opens the dialog through the window's action and looks at it
+    // while it is shown; a dialog the case left open is cancelled.
+    auto withDialog = [&](const std::function<void(vokalo::TFormCOMPortSetup&)>& check) {
+        bool found = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* dialog = form->findChild<vokalo::TFormCOMPortSetup*>();
+            if (dialog == nullptr)
+                return;
+            found = true;
+            check(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        form->ComPortConfigExecute();
+        QVERIFY(found);
+    };
+    withDialog([&](vokalo::TFormCOMPortSetup& dialog) {
         QCOMPARE(dialog.size(), QSize(193, 105));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Выбор COM порта"));
         QCOMPARE(dialog.ComComboBox1->currentText(), QStringLiteral("COM2"));
@@ -828,24 +852,20 @@ void VokaloWindowTest::comPortDialog() {
         dialog.Button2Click();
         QCOMPARE(form->PortName(), std::string("COM2"));
         QCOMPARE(form->StatusPanelText(1), QStringLiteral("COM2"));
-    }
-    {
+    });
+    withDialog([&](vokalo::TFormCOMPortSetup& dialog) {
         // OK with the port already open closes the dialog without reopening
         // it (a reopening would fail here and say so).
-        vokalo::TFormCOMPortSetup dialog(*form);
-        dialog.show();
         port_->FailOpen(gktlink::OpenError::Busy);
         dialog.Button1Click();
         QVERIFY(dialogs_.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QVERIFY(port_->Connected());
         QCOMPARE(form->StatusPanelText(1), QStringLiteral("COM2"));
-    }
-    {
+    });
+    withDialog([&](vokalo::TFormCOMPortSetup& dialog) {
         // A port that cannot be opened: the error, the dialog stays, the old
         // port is closed; Cancel then leaves "NC".
-        vokalo::TFormCOMPortSetup dialog(*form);
-        dialog.show();
         port_->FailOpen(gktlink::OpenError::Busy);
         dialog.ComComboBox1->setCurrentText(QStringLiteral("/dev/ttyUSB7"));
         dialog.Button1Click();
@@ -856,18 +876,16 @@ void VokaloWindowTest::comPortDialog() {
         QVERIFY(!port_->Connected());
         dialog.Button2Click();
         QCOMPARE(form->StatusPanelText(1), QStringLiteral("NC"));
-    }
-    {
+    });
+    withDialog([&](vokalo::TFormCOMPortSetup& dialog) {
         // OK with a port that opens: closed, the panel names it, kept at close.
-        vokalo::TFormCOMPortSetup dialog(*form);
-        dialog.show();
         port_->FailOpen(gktlink::OpenError::None);
         dialog.ComComboBox1->setCurrentText(QStringLiteral("/dev/pts/42"));
         dialog.Button1Click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(form->StatusPanelText(1), QStringLiteral("pts/42")); // its short name
         QCOMPARE(port_->Name(), std::string("/dev/pts/42"));
-    }
+    });
     form->close();
     std::string name;
     QCOMPARE(voice::ReadSettingsFile(Work(QStringLiteral("vkl.cfg")).toStdString(), name), 0);
@@ -941,7 +959,7 @@ void VokaloWindowTest::compareChoiceCaptionIsWhole() {
     TFormReadWriteAtion d(controls);
     QApplication::setFont(saved);
     d.ShowCompareChoice();
-    d.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."), nullptr);
+    d.ShowStatus(QStringLiteral("Программирование голосовых сообщений..."), gktlink::StatusColour::Normal);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QVERIFY(d.CompareConfCheckBox->width() >= d.CompareConfCheckBox->sizeHint().width());
@@ -1182,9 +1200,25 @@ void VokaloWindowTest::readReplacesPhrases() {
     auto form = NewForm();
     Fill(form->Document(), 5, 999);
     form->SelectEvent(34);
+    // What the run read is applied on the window's thread once it is over:
+    // at every status text the phrases are still the ones on screen, and the
+    // run holds the port.
+    const std::vector<uint32_t> before = Counts(form->Working());
+    QList<QThread*> threads;
+    form->Document().Listen([&](const voice::VoiceChange&) { threads << QThread::currentThread(); });
+    bool sameDuringRun = true;
     DialogWatch watch;
+    watch.onStatus = [&](TFormReadWriteAtion*, const QString&) {
+        sameDuringRun = sameDuringRun && Counts(form->Working()) == before &&
+                        form->Lease().HeldBy() == gktlink::PortLease::Holder::Transfer;
+    };
     RunModal([&] { form->ReadConfExecute(); });
     QCOMPARE(watch.Texts().last(), QStringLiteral("Голосовые сообщения считаны"));
+    QVERIFY(sameDuringRun);
+    QCOMPARE(form->Lease().HeldBy(), gktlink::PortLease::Holder::None);
+    QVERIFY(!threads.isEmpty());
+    for (QThread* t : threads)
+        QCOMPARE(t, form->thread());
     QVERIFY(Counts(form->Working()) == Counts(other));
     QVERIFY(form->Working().Slots[34].Data == other.Slots[34].Data);
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EditFragmentTime"))->text(),

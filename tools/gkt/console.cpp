@@ -2,6 +2,7 @@
 
 #include "common/porttexts.h"
 #include "configurator/core/cntfile.h"
+#include "configurator/core/texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -146,8 +147,7 @@ bool ToolPort::Close() {
 bool LoadCnt(const std::string& path, config::ConfigImage& image) {
     const int r = config::LoadConfiguration(image, path);
     if (r != config::kCntOk)
-        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(),
-                     r == config::kCntBadCheck ? "Неизвестный формат файла" : "Невозможно открыть файл");
+        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(), config::text::CntLoadFailure(r));
     return r == config::kCntOk;
 }
 

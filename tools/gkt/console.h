@@ -3,6 +3,7 @@
 // console, the port opened with its optional trace, configuration files
 // loaded with the programs' messages.
 
+#include "common/linktexts.h"
 #include "configurator/core/block.h"
 #include "link/port.h"
 #include "link/serialport.h"
@@ -19,7 +20,7 @@ namespace gkt {
 // Prints the status texts one a line and the progress under them: live on a
 // terminal, as "  position/maximum" lines otherwise. Red and blue texts are
 // coloured on a terminal.
-class ConsoleStatus : public gktlink::TransferStatus {
+class ConsoleStatus : public linktexts::TextStatus {
   public:
     explicit ConsoleStatus(bool printFirmware = false);
     ~ConsoleStatus() override;

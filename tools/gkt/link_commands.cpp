@@ -2,14 +2,16 @@
 // configuration programmer, run from the command line.
 
 #include "common/history.h"
+#include "common/linktexts.h"
 #include "common/porttexts.h"
 #include "configurator/core/cntfile.h"
 #include "configurator/core/configtransfer.h"
+#include "configurator/core/firmware.h"
 #include "configurator/core/modemeeprom.h"
 #include "link/exchange.h"
-#include "link/texts.h"
 #include "tools/gkt/console.h"
 #include "tools/gkt/interrupt.h"
+#include "voice/core/voicetransfer.h"
 
 #include <cstdio>
 #include <memory>
@@ -91,11 +93,11 @@ int LinkCommand(const GlobalOptions& options, const std::string& command, const 
         if (!port->Connected()) {
             status.SetStatus(porttexts::PortNotOpenText(*port), gktlink::StatusColour::Red);
         } else {
-            status.SetStatus(std::string(gktlink::text::kIdentifying), gktlink::StatusColour::Normal);
+            status.SetStatus(std::string(linktexts::kIdentifying), gktlink::StatusColour::Normal);
             gktlink::ControllerIdentity identity;
             const std::span<const std::string_view> list =
-                voiceList ? std::span<const std::string_view>(gktlink::kVoiceFirmware)
-                          : std::span<const std::string_view>(gktlink::kConfiguratorFirmware);
+                voiceList ? std::span<const std::string_view>(voice::kVoiceFirmware)
+                          : std::span<const std::string_view>(config::kConfiguratorFirmware);
             const gktlink::LinkResult r = gktlink::IdentifyController(*port, list, status, &identity);
             if (!identity.firmwareId.empty())
                 std::printf("прошивка \"%s\", состояние %d\n", identity.firmwareId.c_str(), identity.state);

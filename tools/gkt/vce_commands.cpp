@@ -120,8 +120,7 @@ bool ParseEvent(const std::string& s, uint8_t& slot) {
 bool Load(const std::string& path, voice::VoiceBank& bank) {
     const int r = voice::LoadVoiceFile(path, bank.Image);
     if (r != voice::kVoiceOk) {
-        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(),
-                     r == voice::kVoiceBadChecksum ? voice::text::kUnknownFormat : voice::text::kCannotOpen);
+        std::fprintf(stderr, "gkt: %s: %s\n", path.c_str(), voice::text::VoiceLoadFailure(r));
         return false;
     }
     bank.ParseImage();

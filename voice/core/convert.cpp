@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <memory>
+#include <mpg123.h>
 #include <numeric>
 #include <sndfile.h>
 #include <sys/mman.h>
@@ -23,6 +25,108 @@ struct SoundFile {
             sf_close(file);
     }
 };
+
+// MPEG audio (MP3) is decoded through libmpg123 directly rather than through
+// libsndfile: libsndfile opens its decoder without the quiet flag and offers
+// no way to set it, so a damaged or truncated MP3 (and a file that only
+// begins like one) printed the decoder's notes and warnings on the terminal.
+class MpegFile {
+  public:
+    explicit MpegFile(int fd) : fd_(fd) {}
+    ~MpegFile() {
+        if (handle_ != nullptr) {
+            mpg123_close(handle_);
+            mpg123_delete(handle_);
+        }
+        ::close(fd_);
+    }
+    MpegFile(const MpegFile&) = delete;
+    MpegFile& operator=(const MpegFile&) = delete;
+
+    // False when the file is no MPEG audio the decoder reads.
+    bool Open() {
+        int error = MPG123_OK;
+        handle_ = mpg123_new(nullptr, &error);
+        if (handle_ == nullptr)
+            return false;
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0);
+        mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
+        if (mpg123_open_fd(handle_, fd_) != MPG123_OK)
+            return false;
+        long rate = 0;
+        int encoding = 0;
+        if (mpg123_getformat(handle_, &rate, &channels_, &encoding) != MPG123_OK || rate <= 0 ||
+            channels_ <= 0 || encoding != MPG123_ENC_FLOAT_32)
+            return false;
+        rate_ = int(std::min<long>(rate, kMaxSourceRate + 1));
+        // Float samples at the stream's own rate and channels, whatever later
+        // frames say.
+        mpg123_format_none(handle_);
+        if (mpg123_format(handle_, rate, channels_, MPG123_ENC_FLOAT_32) != MPG123_OK)
+            return false;
+        const off_t length = mpg123_length(handle_);
+        frames_ = length > 0 ? int64_t(length) : 0;
+        return true;
+    }
+    int Rate() const { return rate_; }
+    int Channels() const { return channels_; }
+    // Frames the stream says it has; 0 when it does not tell.
+    int64_t Frames() const { return frames_; }
+    bool Failed() const { return failed_; }
+
+    // Frames read into out; 0 at the end or on a damaged stream (Failed).
+    int64_t Read(float* out, size_t frames) {
+        size_t done = 0;
+        const size_t bytes = frames * size_t(channels_) * sizeof(float);
+        auto* to = reinterpret_cast<unsigned char*>(out);
+        int formatNews = 0;
+        while (done < bytes) {
+            size_t got = 0;
+            const int result = mpg123_read(handle_, to + done, bytes - done, &got);
+            done += got;
+            if (result == MPG123_DONE)
+                break;
+            // The format is fixed, so a change is told once and decoding goes
+            // on; a stream that keeps telling of changes and gives nothing is
+            // damaged.
+            if (result == MPG123_NEW_FORMAT && got == 0 && ++formatNews <= 8)
+                continue;
+            if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+                failed_ = true;
+                break;
+            }
+            if (got == 0)
+                break;
+        }
+        return int64_t(done / (size_t(channels_) * sizeof(float)));
+    }
+
+  private:
+    int fd_;
+    mpg123_handle* handle_ = nullptr;
+    int rate_ = 0;
+    int channels_ = 0;
+    int64_t frames_ = 0;
+    bool failed_ = false;
+};
+
+// Whether libsndfile would hand the file to its MPEG decoder: it begins,
+// after any ID3v2 tag, with an MPEG audio frame's sync bits.
+bool LooksLikeMpeg(int fd) {
+    unsigned char head[10] = {};
+    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
+        return false;
+    off_t at = 0;
+    if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
+        // The tag's size: four 7-bit bytes, then the header and any footer.
+        const off_t size = (off_t(head[6] & 0x7F) << 21) | (off_t(head[7] & 0x7F) << 14) |
+                           (off_t(head[8] & 0x7F) << 7) | off_t(head[9] & 0x7F);
+        at = 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
+        if (::pread(fd, head, 2, at) != 2)
+            return false;
+    }
+    return head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+}
 
 struct Fd {
     int fd;
@@ -253,11 +357,26 @@ ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress&
     if (flags != -1)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
+    // The file is read through one of two decoders, each giving blocks of
+    // interleaved float frames.
     SF_INFO info{};
     SoundFile sound;
-    sound.file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
-    if (sound.file == nullptr)
-        return Refuse(ConvertResult::Unreadable, sf_strerror(nullptr));
+    std::unique_ptr<MpegFile> mpeg;
+    if (LooksLikeMpeg(fd)) {
+        mpeg = std::make_unique<MpegFile>(fd); // closes fd
+        if (!mpeg->Open())
+            return Refuse(ConvertResult::Unreadable, "no MPEG audio");
+        info.samplerate = mpeg->Rate();
+        info.channels = mpeg->Channels();
+        info.frames = sf_count_t(mpeg->Frames());
+    } else {
+        sound.file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
+        if (sound.file == nullptr)
+            return Refuse(ConvertResult::Unreadable, sf_strerror(nullptr));
+    }
+    auto readFrames = [&](float* to, size_t frames) -> sf_count_t {
+        return mpeg ? sf_count_t(mpeg->Read(to, frames)) : sf_readf_float(sound.file, to, sf_count_t(frames));
+    };
     if (info.samplerate <= 0 || info.channels <= 0)
         return Refuse(ConvertResult::Unreadable);
     // A rate no sound file has is a damaged header; believing it would make
@@ -292,7 +411,7 @@ ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress&
             if (!progress(std::min(1.0, double(read) / expected)))
                 return Refuse(ConvertResult::Cancelled);
         }
-        const sf_count_t got = sf_readf_float(sound.file, block.data(), sf_count_t(blockFrames));
+        const sf_count_t got = readFrames(block.data(), blockFrames);
         if (got <= 0) {
             whole = true;
             break;
@@ -311,8 +430,8 @@ ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress&
         if (!resampler.Feed(block.data(), size_t(got)))
             return Refuse(ConvertResult::Failed, resampler.Error());
     }
-    if (sf_error(sound.file) != SF_ERR_NO_ERROR && read == 0)
-        return Refuse(ConvertResult::Unreadable, sf_strerror(sound.file));
+    if (read == 0 && (mpeg ? mpeg->Failed() : sf_error(sound.file) != SF_ERR_NO_ERROR))
+        return Refuse(ConvertResult::Unreadable, mpeg ? "damaged MPEG audio" : sf_strerror(sound.file));
     out.sourceFrames =
         whole ? read : std::max<uint64_t>(read, uint64_t(std::max<sf_count_t>(info.frames, 0)));
     out.fullLength = ConvertedLength(out.sourceFrames, info.samplerate);

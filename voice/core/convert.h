@@ -1,6 +1,7 @@
 #pragma once
 // The converting import: any sound file libsndfile reads (WAV of any rate,
-// width and channel count, FLAC, Ogg Vorbis, MP3, ...) turned into a phrase
+// width and channel count, FLAC, Ogg Vorbis, ...) or MPEG audio (MP3,
+// through libmpg123, quietly) turned into a phrase
 // the controller plays: mixed to mono, resampled to 8000 samples per second,
 // its peak brought to 0.9 of full scale. The phrase is then stored through
 // the very WAV import the "Открыть" button uses, so the slot, the free memory

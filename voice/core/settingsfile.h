@@ -5,9 +5,14 @@
 // full port name, so that a port without a number (a USB adapter, a
 // pseudo-terminal) is kept too. A file without the tail reads as before.
 
+#include "common/portsettings.h"
+
 #include <string>
 
 namespace voice {
+
+using portsettings::kSettingsFailed;
+using portsettings::kSettingsOk;
 
 inline constexpr const char* kSettingsFileName = "vkl.cfg";
 inline constexpr const char* kDefaultPortName = "COM2";

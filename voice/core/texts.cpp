@@ -1,6 +1,12 @@
 #include "voice/core/texts.h"
 
+#include "voice/core/voicefile.h"
+
 namespace voice::text {
+
+const char* VoiceLoadFailure(int result) {
+    return result == kVoiceBadChecksum ? kUnknownFormat : kCannotOpen;
+}
 
 const char* const kEvents[kEventCount] = {
     "Переход в режим \"ОХРАНА\"",

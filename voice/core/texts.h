@@ -30,9 +30,13 @@ inline constexpr const char* kVoiceSaveCaption = "Сохранение файл�
 inline constexpr const char* kUnknownFormat = "Неизвестный формат файла";
 inline constexpr const char* kCannotSave = "Невозможно сохранить файл";
 inline constexpr const char* kReplaceQuestion = "Файл уже существует, заменить?";
+// The message for a voice file that was not loaded (a VoiceFileResult other
+// than kVoiceOk): kUnknownFormat for a checksum mismatch, kCannotOpen
+// otherwise.
+const char* VoiceLoadFailure(int result);
 
 // Voice transfer status lines (those it shares with the configuration
-// transfer, such as "Ошибка передачи данных", are in link/texts.h).
+// transfer, such as "Ошибка передачи данных", are in common/linktexts.h).
 inline constexpr const char* kProgramming = "Программирование голосовых сообщений...";
 inline constexpr const char* kReading = "Чтение голосовых сообщений...";
 inline constexpr const char* kCancelled = "Передача данных прервана пользователем";

@@ -1,9 +1,9 @@
 #include "voice/core/voicetransfer.h"
 
+#include "common/linktexts.h"
 #include "common/porttexts.h"
 #include "link/exchange.h"
 #include "link/frame.h"
-#include "link/texts.h"
 #include "voice/core/texts.h"
 
 #include <algorithm>
@@ -55,7 +55,7 @@ LinkResult MoveImage(gktlink::Port& port, gktlink::TransferStatus& status, const
         const bool good = write ? gktlink::RawWriteReplyGood(reply, received, address, n)
                                 : gktlink::RawReadReplyGood(reply, received, address, n);
         if (!good) {
-            Red(status, gktlink::text::kTransferError);
+            status.LinkFailed({.kind = gktlink::LinkFailureKind::TransferError});
             return LinkResult::Failed;
         }
         if (!write)
@@ -73,9 +73,9 @@ LinkResult MoveImage(gktlink::Port& port, gktlink::TransferStatus& status, const
 // The controller is identified at the text rate with the voice programmer's
 // list of firmware identifiers.
 bool Identify(gktlink::Port& port, gktlink::TransferStatus& status) {
-    status.SetStatus(std::string(gktlink::text::kIdentifying), StatusColour::Normal);
+    status.SetStatus(std::string(linktexts::kIdentifying), StatusColour::Normal);
     port.SetBaudRate(kTextBaud);
-    return gktlink::IdentifyController(port, gktlink::kVoiceFirmware, status) == LinkResult::Ok;
+    return gktlink::IdentifyController(port, kVoiceFirmware, status) == LinkResult::Ok;
 }
 
 TransferOutcome Failure(LinkResult r) {

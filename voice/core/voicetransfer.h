@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace voice {
 
@@ -26,6 +27,12 @@ constexpr int kWriteAttempts = 5;
 constexpr int kReadAttempts = 3;
 constexpr int kTextBaud = 4800;
 constexpr int kFastBaud = 115200;
+
+// The controller firmware the voice programmer works with, handed to the
+// identification; 8 characters each, compared exactly (a leading blank
+// belongs to the identifier).
+inline constexpr std::string_view kVoiceFirmware[8] = {"QN.01.03", "QN.02.03", "WT.01.00", " E.02.03",
+                                                       " E.03.03", " K.01.00", " K.02.00", "PV.01.00"};
 
 // What the progress dialog hands over to a running transfer.
 struct TransferControls {

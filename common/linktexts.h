@@ -1,10 +1,15 @@
 #pragma once
-// The status texts of the link operations, shared by both programs (UTF-8;
-// shown exactly as they stand).
+// The words of the link operations, shared by both programs and gkt (UTF-8;
+// shown exactly as they stand). The link layer reports its failures as
+// values; FailureText is the one place that turns them into text, and
+// TextStatus the status base that shows them so.
 
+#include "link/transferstatus.h"
+
+#include <string>
 #include <string_view>
 
-namespace gktlink::text {
+namespace linktexts {
 
 inline constexpr std::string_view kPortNotFound = "Указанный COM порт не найден";
 inline constexpr std::string_view kIdentifying = "Идентификация...";
@@ -16,4 +21,15 @@ inline constexpr std::string_view kTransferError = "Ошибка передач�
 inline constexpr std::string_view kTransferError1 = "Ошибка передачи данных1";
 inline constexpr std::string_view kErrorCode = ", код ошибки ";
 
-} // namespace gktlink::text
+// The status line for a failure of the link.
+std::string FailureText(const gktlink::LinkFailure& failure);
+
+// A transfer status that shows a link failure as its text in red.
+class TextStatus : public gktlink::TransferStatus {
+  public:
+    void LinkFailed(const gktlink::LinkFailure& failure) override {
+        SetStatus(FailureText(failure), gktlink::StatusColour::Red);
+    }
+};
+
+} // namespace linktexts
