@@ -25,9 +25,9 @@ enum class LinkFailureKind : uint8_t {
 
 struct LinkFailure {
     LinkFailureKind kind = LinkFailureKind::TransferError;
-    std::string port;       // ControllerNotFound: the port's short name
-    std::string firmwareId; // UnsupportedFirmware: the identifier as shown
-    int code = 0;           // Refused: the controller's status byte
+    std::string port{};       // ControllerNotFound: the port's short name
+    std::string firmwareId{}; // UnsupportedFirmware: the identifier as shown
+    int code = 0;             // Refused: the controller's status byte
     bool operator==(const LinkFailure&) const = default;
 };
 
