@@ -47,7 +47,6 @@ ProgramWindow::~ProgramWindow() = default;
 
 void ProgramWindow::BuildFrame(WindowFrame frame) {
     title_ = frame.title;
-    alreadyRunningModal_ = frame.alreadyRunningModal;
     setWindowTitle(frame.title);
     setWindowIcon(QIcon(frame.icon));
 
@@ -208,19 +207,6 @@ void ProgramWindow::ShowAlreadyRunning() {
     const QString text = QStringLiteral("Программа уже запущена");
     // One box at a time, however many starts ask: a later request only
     // brings it forward, so memory and the time to close never grow.
-    if (alreadyRunningModal_) {
-        // A request arriving while the box is shown (in its own loop) only
-        // brings it forward, instead of a box inside the box, without end.
-        if (alreadyRunningShown_) {
-            if (QWidget* box = QApplication::activeModalWidget(); box != nullptr)
-                BringForward(box);
-            return;
-        }
-        alreadyRunningShown_ = true;
-        dialogs_.Message(this, QMessageBox::Warning, title_, text, QMessageBox::Ok);
-        alreadyRunningShown_ = false;
-        return;
-    }
     if (alreadyRunningBox_ != nullptr) {
         BringForward(alreadyRunningBox_);
         return;

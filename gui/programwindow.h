@@ -102,9 +102,6 @@ struct WindowFrame {
     std::vector<MenuEntry> menus;
     std::vector<ToolEntry> tools;
     int toolBarHeight = 0; // 0: the tool bar's own
-    // "Программа уже запущена" as a modal box through the dialogs (else a
-    // modeless box, AlreadyRunningBox, that keeps the window usable).
-    bool alreadyRunningModal = false;
 };
 
 class ProgramWindow : public QMainWindow {
@@ -206,8 +203,6 @@ class ProgramWindow : public QMainWindow {
     QString DialogFolder(bool forOpen) const;
 
     QString title_;
-    bool alreadyRunningModal_ = false;
-    bool alreadyRunningShown_ = false;
     QPointer<QMessageBox> alreadyRunningBox_;
     FileFlow files_;
     std::string workDir_;

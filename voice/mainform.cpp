@@ -113,8 +113,7 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
                   {"ReadConf", "SpeedButton8", true},
                   {"CompareConf", "SpeedButton9", true,
                    QStringLiteral("Сравнить настоящие звуковые сообщения с сообщениями контроллера")}},
-        .toolBarHeight = 33,
-        .alreadyRunningModal = true};
+        .toolBarHeight = 33};
     BuildFrame(std::move(frame));
     BuildClientArea();
     // The file name, the port, the firmware identifier; the last panel takes

@@ -19,6 +19,7 @@ not close, stops polling, or a transfer does not end.
 
 import argparse
 import os
+import random
 import re
 import signal
 import subprocess
@@ -79,19 +80,30 @@ class Soak:
         name = self.port.encode()
         with open(f"{self.out}/work/DORIzuv.cfg", "wb") as f:
             f.write(b"[DORIzuvCfg]\x02\x85\x42\xb8\x20\x00PORT" + bytes([len(name)]) + name)
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        self.procs.append(xvfb)
-        display = b""
-        while not display.endswith(b"\n"):  # the number, then a newline
-            chunk = os.read(r, 16)
-            if not chunk:
+        # A display number of its own, at random far above the ones a desktop
+        # and xvfb-run use: a server taking the lowest free number could take
+        # one another test's server has just given up, whose last steps of
+        # ending then remove the new server's socket.
+        display = ""
+        for _ in range(8):
+            n = str(random.randrange(200, 4000))
+            if os.path.exists(f"/tmp/.X{n}-lock"):
+                continue
+            xvfb = subprocess.Popen(["Xvfb", ":" + n, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if xvfb.poll() is not None:
+                    break
+                if subprocess.run(["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=":" + n),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+                    display = n
+                    break
+                time.sleep(0.1)
+            if display:
+                self.procs.append(xvfb)
                 break
-            display += chunk
-        display = display.decode().strip()
-        os.close(r)
+            xvfb.kill()
+            xvfb.wait()
         if not display:
             raise SystemExit("Xvfb did not start")
         os.environ.update(DISPLAY=":" + display, XDG_RUNTIME_DIR=f"{self.out}/runtime", QT_QPA_PLATFORM="xcb")

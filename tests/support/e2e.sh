@@ -61,14 +61,37 @@ e2e_require() { # [--skip] tool...
 # Xvfb picks a free display itself and names it: choosing a number by the
 # files in /tmp races with other tests starting their own Xvfb.
 e2e_start_xvfb() {
-    rm -f display.txt
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display.txt > xvfb.log 2>&1 &
-    e2e_pids+=($!)
-    wait_for 10 test -s display.txt || fail "Xvfb did not start: $(cat xvfb.log)"
-    export DISPLAY=":$(head -1 display.txt)"
-    wait_for 10 xdotool getmouselocation || fail "Xvfb did not start"
-    # A real X window, whatever platform the test runner chose for the others.
-    export QT_QPA_PLATFORM=xcb
+    # A display number of its own, picked at random far above the ones a
+    # desktop and xvfb-run use: a server that chose the lowest free number
+    # could take one another test's server has just given up, whose last
+    # steps of ending then remove the new server's socket.
+    local n pid tries
+    for tries in 1 2 3 4 5 6 7 8; do
+        n=$((200 + RANDOM % 3800))
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
+        pid=$!
+        if e2e_display_up "$n" "$pid"; then
+            e2e_pids+=("$pid")
+            export DISPLAY=":$n"
+            # A real X window, whatever platform the test runner chose for the others.
+            export QT_QPA_PLATFORM=xcb
+            return 0
+        fi
+        kill "$pid" 2> /dev/null
+        wait "$pid" 2> /dev/null
+    done
+    fail "Xvfb did not start: $(cat xvfb.log)"
+}
+# True once the server started as PID answers on display N (within 10 s);
+# false at once when it has ended (the number was taken meanwhile).
+e2e_display_up() {
+    for _ in $(seq 100); do
+        kill -0 "$2" 2> /dev/null || return 1
+        DISPLAY=":$1" xdotool getmouselocation > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Starts the simulator with the arguments; sets simpid and simport (the link

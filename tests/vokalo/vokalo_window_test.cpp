@@ -893,36 +893,30 @@ void VokaloWindowTest::comPortDialog() {
 }
 
 void VokaloWindowTest::alreadyRunningMessage() {
+    // The same box as Ostrel's: owned by the window, the window stays usable.
     auto form = NewForm();
+    form->show();
     form->ShowAlreadyRunning();
-    QCOMPARE(dialogs_.messages.size(), 1);
-    QCOMPARE(dialogs_.messages[0].text, QStringLiteral("Программа уже запущена"));
-    QCOMPARE(dialogs_.messages[0].caption, QStringLiteral("Программатор голосовых сообщений"));
-    QCOMPARE(dialogs_.messages[0].icon, QMessageBox::Warning);
-
-    // Requests arriving while the box is shown (in its loop) only bring it
-    // forward: one box, never a box inside a box.
-    struct Reentrant : ScriptedDialogs {
-        std::function<void()> during;
-        QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                            const QString& text,
-                                            QMessageBox::StandardButtons buttons) override {
-            if (auto run = std::exchange(during, nullptr))
-                run();
-            return ScriptedDialogs::Message(parent, icon, caption, text, buttons);
-        }
-    } reentrant;
-    form.reset();
-    TForm1 second(reentrant, *port_);
-    reentrant.during = [&] {
-        for (int i = 0; i < 1000; ++i)
-            second.ShowAlreadyRunning();
-    };
-    second.ShowAlreadyRunning();
-    QCOMPARE(reentrant.messages.size(), 1);
-    // Once closed, the next request shows it again.
-    second.ShowAlreadyRunning();
-    QCOMPARE(reentrant.messages.size(), 2);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = form->findChild<QMessageBox*>("AlreadyRunningBox")) != nullptr);
+    QCOMPARE(box->text(), QStringLiteral("Программа уже запущена"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Программатор голосовых сообщений"));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->parentWidget(), form.get());
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(dialogs_.messages.isEmpty());
+    // A flood of later starts: still one box, brought forward.
+    for (int i = 0; i < 1000; ++i)
+        form->ShowAlreadyRunning();
+    QCoreApplication::processEvents();
+    QCOMPARE(form->findChildren<QMessageBox*>("AlreadyRunningBox").size(), 1);
+    box->accept();
+    QVERIFY(form->isVisible());
+    // Once it is closed, the next request shows a new one.
+    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") == nullptr);
+    form->ShowAlreadyRunning();
+    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") != nullptr);
+    form->findChild<QMessageBox*>("AlreadyRunningBox")->accept();
 }
 
 void VokaloWindowTest::eventListShowsTenEvents() {
