@@ -284,7 +284,13 @@ void TForm1::StartServicesThread() {
     MainPanelControl = std::make_unique<TMainPanelControl>(
         ServicesInputs{ComPort1, selectedIndexMirror, portLease_, requests_, keyMirror_});
     TMainPanelControl* t = MainPanelControl.get();
-    connect(t, &TMainPanelControl::Message, this, &TForm1::ShowServiceMessage, Qt::QueuedConnection);
+    connect(
+        t, &TMainPanelControl::MessagesWaiting, this,
+        [this, t] {
+            for (const config::ServiceMessage& message : t->TakeMessages())
+                ShowServiceMessage(message);
+        },
+        Qt::QueuedConnection);
     MirrorKeyTable();
     t->start(QThread::NormalPriority);
 }

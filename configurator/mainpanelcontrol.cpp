@@ -33,7 +33,11 @@ class TMainPanelControl::Sink : public config::MessageSink {
         if (const auto* key = std::get_if<config::KeyRowShown>(&message))
             t_.in_.keys.SetRow(key->row, key->code);
         const bool waits = std::holds_alternative<config::DuplicateKeyShown>(message);
-        emit t_.Message(message);
+        {
+            std::lock_guard<std::mutex> hold(t_.queueLock_);
+            t_.queue_.push_back(std::move(message));
+        }
+        emit t_.MessagesWaiting();
         if (waits)
             t_.WaitForDuplicateKeyBox();
     }
@@ -49,6 +53,11 @@ TMainPanelControl::TMainPanelControl(const ServicesInputs& inputs, QObject* pare
 
 TMainPanelControl::~TMainPanelControl() {
     Stop();
+}
+
+std::vector<config::ServiceMessage> TMainPanelControl::TakeMessages() {
+    std::lock_guard<std::mutex> hold(queueLock_);
+    return std::exchange(queue_, {});
 }
 
 void TMainPanelControl::run() {

@@ -6,8 +6,9 @@
 //
 // It never touches a widget: it reads the selected page and the request flags
 // from the window's atomics, and everything it has shown reaches the window's
-// thread as one kind of value (config::ServiceMessage) through one queued
-// signal, in the order the pass makes them. The only wait on the window, the
+// thread as one kind of value (config::ServiceMessage) through one queue, in
+// the order the pass makes them; a queued signal tells the window to take
+// them. The only wait on the window, the
 // duplicate-key warning, ends when the window closes.
 //
 // It uses the port only while it holds the port's lease, which it asks for
@@ -30,6 +31,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -89,10 +92,15 @@ class TMainPanelControl : public QThread {
     // Passes run so far (for the tests).
     int Passes() const { return passes_.load(); }
 
+    // Window side: the messages made since the last call, in the order made.
+    // For a DuplicateKeyShown the window shows the warning, then calls
+    // DuplicateKeyClosed().
+    std::vector<config::ServiceMessage> TakeMessages();
+
   signals:
-    // Queued to the window, in the order made. For a DuplicateKeyShown the
-    // window shows the warning, then calls DuplicateKeyClosed().
-    void Message(const config::ServiceMessage& message);
+    // Sent (queued to the window) after a message was put in the queue; one
+    // call of TakeMessages may take the messages of several.
+    void MessagesWaiting();
 
   protected:
     void run() override;
@@ -120,8 +128,10 @@ class TMainPanelControl : public QThread {
     bool holding_ = false;      // thread side: the lease is the thread's
     bool boxClosed_ = false;
     std::atomic<int> passes_{0};
+    // The messages on their way to the window. Kept here, under a lock of
+    // this program's own, rather than copied into Qt's queued events.
+    std::mutex queueLock_;
+    std::vector<config::ServiceMessage> queue_;
 };
 
 } // namespace ostrel
-
-Q_DECLARE_METATYPE(config::ServiceMessage)
