@@ -89,7 +89,7 @@ class Soak:
             n = str(random.randrange(200, 4000))
             if os.path.exists(f"/tmp/.X{n}-lock"):
                 continue
-            xvfb = subprocess.Popen(["Xvfb", ":" + n, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            xvfb = subprocess.Popen(["Xvfb", ":" + n, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             for _ in range(100):
                 if xvfb.poll() is not None:

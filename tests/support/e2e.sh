@@ -69,7 +69,7 @@ e2e_start_xvfb() {
     for tries in 1 2 3 4 5 6 7 8; do
         n=$((200 + RANDOM % 3800))
         [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset > xvfb.log 2>&1 &
         pid=$!
         if e2e_display_up "$n" "$pid"; then
             e2e_pids+=("$pid")
@@ -138,9 +138,25 @@ e2e_settings() { # ostrel|vokalo port file
 # Starts a program in a folder; sets programpid. Output added to NAME.out
 # and NAME.err in the current folder (a program started again adds to them).
 e2e_start_program() { # name folder program
-    (cd "$2" && exec "$3") >> "$1.out" 2>> "$1.err" &
-    programpid=$!
-    e2e_pids+=($programpid)
+    local tries
+    for tries in 1 2 3; do
+        (cd "$2" && exec "$3") >> "$1.out" 2>> "$1.err" &
+        programpid=$!
+        e2e_pids+=($programpid)
+        # Until it shows a window (or ends for a reason of its own): a start
+        # the display refused is made again. Under many servers starting and
+        # ending side by side, a connection to a display that has answered
+        # can still be refused once.
+        for _ in $(seq 150); do
+            xdotool search --pid "$programpid" > /dev/null 2>&1 && return 0
+            kill -0 "$programpid" 2> /dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$programpid" 2> /dev/null && return 0
+        grep -q "could not connect to display" "$1.err" 2> /dev/null || return 0
+        echo "e2e: $1 could not connect to $DISPLAY, started again" >> "$1.err"
+        sed -i 's/could not connect to display/(refused display)/' "$1.err"
+    done
 }
 
 # Waits up to $2 seconds for a visible window whose title matches $1; sets win.
