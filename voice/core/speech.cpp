@@ -6,6 +6,7 @@
 #include "voice/core/voicebank.h"
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
 
@@ -14,6 +15,44 @@ namespace {
 
 // The library keeps one synthesiser per process.
 std::mutex synthesiser;
+
+// The library is loaded when speech is first asked for, not with the
+// program: it and what it pulls in (sound output, sound file codecs) cost
+// every start of Vokalo and gkt, and most starts never speak. The header
+// still gives the types and constants; the name is the library's ABI.
+std::string libraryName = "libespeak-ng.so.1"; // under synthesiser
+bool libraryTried = false;                     // under synthesiser
+
+// The functions speech calls, found in the loaded library.
+struct Library {
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_SetVoiceByName) setVoiceByName = nullptr;
+    decltype(&espeak_SetParameter) setParameter = nullptr;
+    decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+};
+
+template <typename F> bool Find(void* handle, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+// Loads the library and finds its functions; false when either is missing
+// (the handle is then let go: nothing of it was used).
+bool Load(const std::string& name, Library& lib) {
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return false;
+    if (Find(handle, "espeak_Initialize", lib.initialize) &&
+        Find(handle, "espeak_SetVoiceByName", lib.setVoiceByName) &&
+        Find(handle, "espeak_SetParameter", lib.setParameter) &&
+        Find(handle, "espeak_SetSynthCallback", lib.setSynthCallback) &&
+        Find(handle, "espeak_Synth", lib.synth))
+        return true;
+    lib = {};
+    dlclose(handle);
+    return false;
+}
 
 struct Collected {
     PhraseResampler* resampler;
@@ -33,15 +72,25 @@ int Collect(short* wav, int count, espeak_EVENT* events) {
     return c->failed || c->resampler->Full() ? 1 : 0;
 }
 
-// The library is set up once per process and stays: ending it
+struct Synth {
+    Library lib;
+    int rate = 0; // the sample rate of its voices, or 0 when it cannot speak Russian
+};
+
+// The library is loaded and set up once per process and stays: ending it
 // (espeak_Terminate) waits forever for a thread the synchronous mode never
-// runs. The sample rate of its voices, or 0 when it cannot speak Russian.
-int Synthesiser() {
-    static const int rate = [] {
-        const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
-        return r > 0 && espeak_SetVoiceByName("ru") == EE_OK ? r : 0;
+// runs, so it is never unloaded either. Called under synthesiser.
+const Synth& Synthesiser() {
+    static const Synth synth = [] {
+        libraryTried = true;
+        Synth s;
+        if (!Load(libraryName, s.lib))
+            return s;
+        const int r = s.lib.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
+        s.rate = r > 0 && s.lib.setVoiceByName("ru") == EE_OK ? r : 0;
+        return s;
     }();
-    return rate;
+    return synth;
 }
 
 } // namespace
@@ -53,18 +102,19 @@ SpokenPhrase SynthesizeSpeech(const std::string& utf8, const SpeechOptions& opti
         return out;
     }
     std::lock_guard lock(synthesiser);
-    const int rate = Synthesiser();
-    if (rate == 0) {
+    const Synth& synth = Synthesiser();
+    if (synth.rate == 0) {
         out.result = SpeechResult::Unavailable;
         return out;
     }
-    espeak_SetParameter(espeakRATE, std::clamp(options.wordsPerMinute, 80, 450), 0);
-    espeak_SetParameter(espeakPITCH, std::clamp(options.pitch, 0, 100), 0);
-    PhraseResampler resampler(rate, 1, uint64_t(kSampleCapacity) + 1);
+    const Library& lib = synth.lib;
+    lib.setParameter(espeakRATE, std::clamp(options.wordsPerMinute, 80, 450), 0);
+    lib.setParameter(espeakPITCH, std::clamp(options.pitch, 0, 100), 0);
+    PhraseResampler resampler(synth.rate, 1, uint64_t(kSampleCapacity) + 1);
     Collected collected{&resampler, {}};
-    espeak_SetSynthCallback(Collect);
-    const espeak_ERROR err = espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
-                                          espeakCHARS_UTF8, nullptr, &collected);
+    lib.setSynthCallback(Collect);
+    const espeak_ERROR err =
+        lib.synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collected);
     if (err != EE_OK || collected.failed || !resampler.Finish()) {
         out.result = SpeechResult::Failed;
         return out;
@@ -75,6 +125,14 @@ SpokenPhrase SynthesizeSpeech(const std::string& utf8, const SpeechOptions& opti
     out.pcm = LevelPhrase(pcm);
     out.result = out.pcm.empty() ? SpeechResult::Failed : SpeechResult::Spoken;
     return out;
+}
+
+bool UseSpeechLibrary(const std::string& name) {
+    std::lock_guard lock(synthesiser);
+    if (libraryTried)
+        return false;
+    libraryName = name;
+    return true;
 }
 
 const char* SpeechMessage(SpeechResult result) {

@@ -1,8 +1,8 @@
 #pragma once
 // Speech synthesis of a phrase from a text, in a Russian voice, through
-// the espeak-ng library; the voice is resampled to 8000 samples per second
-// through the converting import's resampler, its silent edges cut and its
-// loudness brought to the phrases' one target. No Qt here.
+// the espeak-ng library, loaded when speech is first asked for; the voice is resampled to 8000 samples per
+// second through the converting import's resampler, its silent edges cut and its loudness brought to the
+// phrases' one target. No Qt here.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +37,11 @@ struct SpokenPhrase {
 
 // Speaks the UTF-8 text. Safe to call from any thread (one at a time inside).
 SpokenPhrase SynthesizeSpeech(const std::string& utf8, const SpeechOptions& options = {});
+
+// Loads the named library (a file name as dlopen takes it) instead of the
+// system's espeak-ng when speech is first asked for; tests use it. False,
+// and nothing changes, once speech has been asked for in this process.
+bool UseSpeechLibrary(const std::string& name);
 
 // The message for a failure (empty for Spoken).
 const char* SpeechMessage(SpeechResult result);
