@@ -17,9 +17,9 @@ namespace {
 std::mutex synthesiser;
 
 // The library is loaded when speech is first asked for, not with the
-// program: it and what it pulls in (sound output, sound file codecs) cost
-// every start of Vokalo and gkt, and most starts never speak. The header
-// still gives the types and constants; the name is the library's ABI.
+// program: it and the sound output libraries it pulls in cost every start
+// of Vokalo and gkt, and most starts never speak. The header still gives
+// the types and constants; the name is the library's ABI.
 std::string libraryName = "libespeak-ng.so.1"; // under synthesiser
 bool libraryTried = false;                     // under synthesiser
 
