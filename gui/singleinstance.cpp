@@ -36,8 +36,6 @@ constexpr qsizetype kMaxRequest = 64 * 1024;
 // A connection that has not sent its line by then is dropped; a later start
 // sends it at once.
 constexpr int kIdleMs = 3000;
-// Connections held open at once; a new one beyond them drops the oldest.
-constexpr std::size_t kMaxConnections = 32;
 // Connections waiting to be taken while the window is busy.
 constexpr int kBacklog = 50;
 
@@ -377,8 +375,6 @@ void SingleInstance::OnNewConnection() {
         // Only a copy of this user's is listened to.
         if (!PeerIsThisUser(fd.Get()))
             continue;
-        if (connections_.size() >= kMaxConnections)
-            connections_.front()->Close();
         connections_.push_back(new Connection(fd.Release(), this));
     }
 }
