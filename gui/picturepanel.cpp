@@ -1,47 +1,129 @@
 #include "gui/picturepanel.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace gui {
 
-TPicture::TPicture(const QString& resource, QWidget* parent) : QWidget(parent), resource_(resource) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+namespace {
+
+// The picture centred in a transparent image of the widget's size, as large
+// as fits without distortion. Runs on the drawing thread: everything it uses
+// is its own.
+QImage Draw(const QString& resource, QSize widget, qreal ratio) {
+    QImage image((QSizeF(widget) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(QSizeF(widget), Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(QPointF((widget.width() - fitted.width()) / 2,
+                                             (widget.height() - fitted.height()) / 2),
+                                     fitted));
+    return image;
 }
 
-QSvgRenderer* TPicture::Renderer() const {
-    if (renderer_ == nullptr) {
-        renderer_ = new QSvgRenderer(resource_, const_cast<TPicture*>(this));
-        renderer_->setAspectRatioMode(Qt::KeepAspectRatio);
-    }
-    return renderer_;
+} // namespace
+
+TPicture::TPicture(const QString& resource, QWidget* parent) : QWidget(parent), resource_(resource) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(this, &TPicture::DrawingFinished, this, &TPicture::TakeDrawing, Qt::QueuedConnection);
+}
+
+TPicture::~TPicture() {
+    if (worker_.joinable())
+        worker_.join();
 }
 
 bool TPicture::IsValid() const {
-    return Renderer()->isValid();
+    if (!valid_)
+        valid_ = QSvgRenderer(resource_).isValid();
+    return *valid_;
+}
+
+QSize TPicture::Pixels() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+bool TPicture::Drawn() const {
+    return !drawn_.isNull() && drawn_.size() == Pixels() && drawn_.devicePixelRatio() == devicePixelRatioF();
+}
+
+void TPicture::Prepare() {
+    if (Drawn() || !drawing_.isEmpty() || size().isEmpty())
+        return;
+    // The thread of the previous drawing has handed it over; it is ending.
+    if (worker_.joinable())
+        worker_.join();
+    drawing_ = Pixels();
+    drawingRatio_ = devicePixelRatioF();
+    worker_ = std::thread([this, resource = resource_, widget = size(), ratio = drawingRatio_] {
+        QImage image = Draw(resource, widget, ratio);
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = std::move(image);
+        }
+        emit DrawingFinished();
+    });
+}
+
+void TPicture::TakeDrawing() {
+    QImage image;
+    {
+        const std::lock_guard lock(mutex_);
+        image = std::move(finished_);
+        finished_ = QImage();
+    }
+    drawing_ = QSize();
+    drawn_ = QPixmap::fromImage(std::move(image));
+    drawn_.setDevicePixelRatio(drawingRatio_);
+    // Resized meanwhile: drawn again at the new size.
+    if (!Drawn() && isVisible())
+        Prepare();
+    update();
+}
+
+void TPicture::showEvent(QShowEvent*) {
+    Prepare();
+}
+
+void TPicture::resizeEvent(QResizeEvent*) {
+    if (isVisible())
+        Prepare();
 }
 
 void TPicture::paintEvent(QPaintEvent*) {
-    QSvgRenderer* renderer = Renderer();
-    if (!renderer->isValid())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (drawn_.size() != pixels) {
-        drawn_ = QPixmap(pixels);
-        drawn_.setDevicePixelRatio(ratio);
-        drawn_.fill(Qt::transparent);
-        QPainter painter(&drawn_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // Centred in the widget, as large as fits without distortion.
-        const QSizeF fitted = QSizeF(renderer->defaultSize()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                            fitted);
-        renderer->render(&painter, target);
+    Prepare();
+    if (Drawn())
+        QPainter(this).drawPixmap(0, 0, drawn_);
+}
+
+bool TPicture::WaitForPictures(QWidget* root, int timeoutMs) {
+    const auto pending = [root] {
+        QList<TPicture*> pictures = root->findChildren<TPicture*>();
+        if (auto* self = qobject_cast<TPicture*>(root))
+            pictures.append(self);
+        for (const TPicture* picture : pictures)
+            if (picture->isVisible() && picture->IsValid() && !picture->Drawn())
+                return true;
+        return false;
+    };
+    QDeadlineTimer deadline(timeoutMs);
+    while (pending()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
     }
-    QPainter(this).drawPixmap(0, 0, drawn_);
+    return true;
 }
 
 TPicturePanel::TPicturePanel(const QString& caption, const QString& resource, QWidget* parent)

@@ -3,16 +3,21 @@
 // rest of the panel, scaled to fit and keeping its proportions. The pictures
 // are SVG resources of the program using them; it registers them first.
 //
-// A picture is read when it is first needed (shown, or asked whether it is
-// valid) and drawn once at the size it is shown at; it is drawn again only
-// when that size changes. A window with pictures on pages not yet shown pays
-// nothing for them at start.
+// A picture is drawn once at the size it is shown at, on a thread of its
+// own, and again only when that size changes; until the drawing is ready its
+// place stays empty. So a window opening on a picture shows itself at once
+// and the picture follows a few milliseconds later, and a window with
+// pictures on pages not yet shown pays nothing for them at start.
 
+#include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
-class QSvgRenderer;
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace gui {
 
@@ -20,17 +25,43 @@ class TPicture : public QWidget {
     Q_OBJECT
   public:
     TPicture(const QString& resource, QWidget* parent = nullptr);
+    // Waits for a drawing under way.
+    ~TPicture() override;
+
+    // Whether the resource is a picture that can be drawn.
     bool IsValid() const;
+    // Whether the picture is drawn at the size the widget has now.
+    bool Drawn() const;
+
+    // For tools and tests that grab a window: handles events until every
+    // picture shown in root is drawn, at most timeoutMs; false on timeout.
+    static bool WaitForPictures(QWidget* root, int timeoutMs = 5000);
+
+  signals:
+    // A drawing has finished (sent from the drawing thread; the widget
+    // takes it on its own thread).
+    void DrawingFinished();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QSvgRenderer* Renderer() const;
+    QSize Pixels() const;
+    // Starts drawing at the widget's size unless that drawing is ready or
+    // under way.
+    void Prepare();
+    void TakeDrawing();
 
     QString resource_;
-    mutable QSvgRenderer* renderer_ = nullptr;
-    QPixmap drawn_; // the picture at the size last shown
+    mutable std::optional<bool> valid_;
+    QPixmap drawn_; // the picture at the size last drawn
+    QSize drawing_; // the size of the drawing under way (pixels), or empty
+    qreal drawingRatio_ = 1;
+    std::thread worker_;
+    std::mutex mutex_;
+    QImage finished_; // handed over from the drawing thread, under mutex_
 };
 
 class TPicturePanel : public QWidget {

@@ -19,8 +19,11 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 namespace gui {
 namespace {
@@ -48,7 +51,8 @@ ProgramWindow::~ProgramWindow() = default;
 void ProgramWindow::BuildFrame(WindowFrame frame) {
     title_ = frame.title;
     setWindowTitle(frame.title);
-    setWindowIcon(QIcon(frame.icon));
+    // Drawn at every size the desktop asks for: not before the window shows.
+    AfterFirstPaint([this, icon = frame.icon] { setWindowIcon(QIcon(icon)); });
 
     for (ActionEntry& entry : frame.actions) {
         auto* action = new QAction(entry.text, this);
@@ -298,6 +302,26 @@ void ProgramWindow::HistoryExecute() {
         return;
     OpenFile(FileNameFromBytes(QByteArray::fromStdString(dialog.Chosen()->path)),
              HistoryOriginText(*dialog.Chosen()));
+}
+
+void ProgramWindow::AfterFirstPaint(std::function<void()> work) {
+    if (painted_) {
+        QTimer::singleShot(0, this, std::move(work));
+        return;
+    }
+    afterFirstPaint_.push_back(std::move(work));
+}
+
+void ProgramWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (painted_)
+        return;
+    painted_ = true;
+    // After this paint has reached the screen.
+    QTimer::singleShot(0, this, [this] {
+        for (std::function<void()>& work : std::exchange(afterFirstPaint_, {}))
+            work();
+    });
 }
 
 } // namespace gui

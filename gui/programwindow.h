@@ -186,6 +186,12 @@ class ProgramWindow : public QMainWindow {
 
     void closeEvent(QCloseEvent* event) override;
 
+    // Work the window's first appearance need not wait for: done once the
+    // window has painted itself for the first time, in the order given (at
+    // once, from the event loop, when it already has).
+    void AfterFirstPaint(std::function<void()> work);
+    void paintEvent(QPaintEvent* event) override;
+
     UserDialogs& dialogs_;
 
   private:
@@ -203,6 +209,8 @@ class ProgramWindow : public QMainWindow {
     QString DialogFolder(bool forOpen) const;
 
     QString title_;
+    bool painted_ = false;
+    std::vector<std::function<void()>> afterFirstPaint_;
     QPointer<QMessageBox> alreadyRunningBox_;
     FileFlow files_;
     std::string workDir_;

@@ -164,6 +164,10 @@ TForm1::TForm1(gui::UserDialogs& dialogs, gktlink::Port& port, QWidget* parent)
         gui::UpdateUndoActions(*this, document_.CanUndo(), document_.CanRedo());
     });
     FormCreate();
+    // The phrase of the event shown is drawn, and its loudness measured,
+    // once the window is up.
+    phraseLater_ = false;
+    AfterFirstPaint([this] { ShowPhrase(); });
     // The phrases the window starts with are not a change to take back.
     document_.ForgetHistory();
     gui::UpdateUndoActions(*this, false, false);

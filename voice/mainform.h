@@ -134,6 +134,8 @@ class TForm1 : public gui::ProgramWindow {
     void StopTransfer();
     // The phrase menu and the listen button (phrasetools.cpp).
     QPushButton* MakePlayButton(QWidget* parent);
+    // "Прослушать" with its picture, or "Стоп" while a phrase plays.
+    void ShowPlaying(bool playing);
     void BuildPhraseTools();
     void UpdatePhraseTools();
     // Speech, trimming and loudness in the phrase menu (phrasetools.cpp).
@@ -193,6 +195,9 @@ class TForm1 : public gui::ProgramWindow {
     QPushButton* ButtonTrimSilence = nullptr;
     // The phrase the view shows, so that it is decoded and measured again
     // only when it or the selected event changed.
+    // While the window is being made the phrase view waits (see the end of
+    // the constructor).
+    bool phraseLater_ = true;
     int shownEvent_ = -1;
     uint32_t shownCount_ = 0;
     std::vector<uint8_t> shownCodes_;

@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -57,7 +56,8 @@ QString Text(const char* utf8) {
 } // namespace
 
 QPushButton* TForm1::MakePlayButton(QWidget* parent) {
-    PlayButton = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), kListen, parent);
+    PlayButton = new QPushButton(parent);
+    ShowPlaying(false);
     PlayButton->setObjectName(QStringLiteral("PlayButton"));
     PlayButton->setToolTip(QStringLiteral("Прослушать звуковой фрагмент"));
     PlayButton->setFixedWidth(104);
@@ -67,13 +67,24 @@ QPushButton* TForm1::MakePlayButton(QWidget* parent) {
     return PlayButton;
 }
 
+void TForm1::ShowPlaying(bool playing) {
+    // The program's own pictures: the desktop theme's would be looked up
+    // among all its folders, a cost at every start.
+    const QIcon play(QStringLiteral(":/vokalo/icons/play.svg"));
+    const QString& text = playing ? kStop : kListen;
+    if (PlayButton != nullptr) {
+        PlayButton->setText(text);
+        PlayButton->setIcon(playing ? QIcon(QStringLiteral(":/vokalo/icons/stop.svg")) : play);
+    }
+    if (PlayPhrase != nullptr) {
+        PlayPhrase->setText(text);
+        PlayPhrase->setIcon(play);
+    }
+}
+
 void TForm1::BuildPhraseTools() {
     player_ = new PhrasePlayer(this);
-    auto restore = [this] {
-        PlayButton->setText(kListen);
-        PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-        PlayPhrase->setText(kListen);
-    };
+    auto restore = [this] { ShowPlaying(false); };
     connect(player_, &PhrasePlayer::Finished, this, restore);
     connect(player_, &PhrasePlayer::Failed, this, [this, restore] {
         restore();
@@ -94,7 +105,7 @@ void TForm1::BuildPhraseTools() {
          &TForm1::PlayPhraseExecute);
     make(SavePhrase, "SavePhrase", QStringLiteral("Сохранить фрагмент..."),
          QStringLiteral("Сохранить звуковой фрагмент в файл WAV"), &TForm1::SavePhraseExecute);
-    PlayPhrase->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ShowPlaying(false);
 
     // A menu of its own, before "Настройка".
     auto* menu = new QMenu(QStringLiteral("Фрагмент"), this);
@@ -275,6 +286,8 @@ void TForm1::ShowPhrase() {
         return;
     const int event = SelectedEvent();
     MemoryMap1->SetBank(Working(), event);
+    if (phraseLater_)
+        return;
     const voice::VoiceSlot* slot =
         event >= 0 && event < voice::kSlotCount ? &Working().Slots[size_t(event)] : nullptr;
     const uint32_t count = slot != nullptr ? slot->Count : 0;
@@ -307,9 +320,7 @@ void TForm1::UpdatePhraseTools() {
     // the phrase on screen.
     if (player_->Playing()) {
         player_->Stop();
-        PlayButton->setText(kListen);
-        PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-        PlayPhrase->setText(kListen);
+        ShowPlaying(false);
     }
     const int event = SelectedEvent();
     const bool phrase = event >= 0 && Working().Slots[size_t(event)].Count > 0;
@@ -327,9 +338,7 @@ void TForm1::UpdatePhraseTools() {
 void TForm1::PlayPhraseExecute() {
     if (player_->Playing()) {
         player_->Stop();
-        PlayButton->setText(kListen);
-        PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-        PlayPhrase->setText(kListen);
+        ShowPlaying(false);
         return;
     }
     const int event = SelectedEvent();
@@ -337,9 +346,7 @@ void TForm1::PlayPhraseExecute() {
         return;
     switch (player_->Play(PhrasePcm(Working().Slots[size_t(event)]))) {
     case PhrasePlayer::Start::Playing:
-        PlayButton->setText(kStop);
-        PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-        PlayPhrase->setText(kStop);
+        ShowPlaying(true);
         break;
     case PhrasePlayer::Start::NoDevice:
         dialogs_.Warning(this, kPlayCaption, kNoDevice);

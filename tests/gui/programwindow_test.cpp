@@ -31,6 +31,8 @@ class SmallWindow : public gui::ProgramWindow {
     int saves = 0;
     bool ready = true;
     QAction* mark = nullptr;
+    int paints = 0;
+    using gui::ProgramWindow::AfterFirstPaint;
 
     explicit SmallWindow(gui::UserDialogs& dialogs) : gui::ProgramWindow(dialogs, nullptr) {
         BuildFrame(
@@ -62,6 +64,10 @@ class SmallWindow : public gui::ProgramWindow {
 
   protected:
     bool ReadyToClose() override { return ready; }
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        gui::ProgramWindow::paintEvent(event);
+    }
     void SaveWorkingFiles() override { ++saves; }
 
   private:
@@ -107,6 +113,7 @@ class ProgramWindowTest : public QObject {
     void openRefusesBadFilesWithoutTouchingData();
     void saveAddsSuffixAsksAndTellsFailure();
     void closesOnceAndOnlyWhenReady();
+    void laterWorkWaitsForTheFirstPaint();
 
   private:
     testsupport::ScriptedDialogs dialogs_;
@@ -258,6 +265,27 @@ void ProgramWindowTest::closesOnceAndOnlyWhenReady() {
     QCOMPARE(window.saves, 1);
     QCOMPARE(closed.size(), 1);
     QVERIFY(window.HasClosed());
+}
+
+// Work put off until the window has shown itself runs after its first
+// paint, once, in order; work put off later runs soon.
+void ProgramWindowTest::laterWorkWaitsForTheFirstPaint() {
+    SmallWindow window(dialogs_);
+    QStringList done;
+    window.AfterFirstPaint([&] { done << QStringLiteral("a:%1").arg(window.paints); });
+    window.AfterFirstPaint([&] { done << QStringLiteral("b:%1").arg(window.paints); });
+    QCoreApplication::processEvents();
+    QVERIFY(done.isEmpty());
+    window.show();
+    QTRY_COMPARE(done.size(), 2);
+    QVERIFY(done[0].startsWith(QLatin1String("a:")) && done[0] != QLatin1String("a:0"));
+    QVERIFY(done[1].startsWith(QLatin1String("b:")) && done[1] != QLatin1String("b:0"));
+    window.AfterFirstPaint([&] { done << QStringLiteral("c"); });
+    window.update();
+    QTRY_COMPARE(done.size(), 3);
+    QCOMPARE(done[2], QStringLiteral("c"));
+    QTest::qWait(50);
+    QCOMPARE(done.size(), 3);
 }
 
 int main(int argc, char** argv) {

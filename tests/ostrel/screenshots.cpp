@@ -8,6 +8,7 @@
 #include "configurator/comportconfig.h"
 #include "configurator/mainform.h"
 #include "configurator/readwriteaction.h"
+#include "gui/picturepanel.h"
 #include "gui/translations.h"
 #include "gui/userdialogs.h"
 #include "link/serialport.h"
@@ -28,6 +29,10 @@ namespace {
 void Settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+    // The pictures are drawn on threads of their own.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            gui::TPicture::WaitForPictures(w);
 }
 
 QString FileName(int index, const QString& caption) {

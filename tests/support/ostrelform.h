@@ -13,6 +13,7 @@
 // that keeps a trace.
 
 #include "configurator/mainform.h"
+#include "gui/picturepanel.h"
 #include "link/port.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
@@ -61,6 +62,8 @@ template <class Rig = OstrelRig<>> class OstrelForm : public Rig, public ostrel:
 inline void Grab(QWidget* w, const char* name) {
     const QString dir = QStringLiteral(GKT_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
+    // The pictures are drawn on threads of their own.
+    gui::TPicture::WaitForPictures(w->window());
     w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
 }
 

@@ -3,6 +3,7 @@
 // dialog and the About box. Not a test.
 //   vokalo_screenshots FOLDER
 
+#include "gui/picturepanel.h"
 #include "gui/translations.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -34,7 +36,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTranslator>
 
 #include <sndfile.h>
@@ -49,6 +50,8 @@ namespace {
 void Save(QWidget& w, const QString& path) {
     w.show();
     QApplication::processEvents();
+    // The pictures are drawn on threads of their own.
+    gui::TPicture::WaitForPictures(&w);
     if (!w.grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     else
@@ -170,10 +173,10 @@ void SavePhraseTools(vokalo::TForm1& form, testsupport::ScriptedDialogs& dialogs
     // The button as it reads while the phrase plays.
     if (auto* play = form.findChild<QPushButton*>(QStringLiteral("PlayButton"))) {
         play->setText(QStringLiteral("Стоп"));
-        play->setIcon(play->style()->standardIcon(QStyle::SP_MediaStop));
+        play->setIcon(QIcon(QStringLiteral(":/vokalo/icons/stop.svg")));
         Save(form, folder + QStringLiteral("/vokalo-playing.png"));
         play->setText(QStringLiteral("Прослушать"));
-        play->setIcon(play->style()->standardIcon(QStyle::SP_MediaPlay));
+        play->setIcon(QIcon(QStringLiteral(":/vokalo/icons/play.svg")));
     }
     form.Player().hasDevice = [] { return false; };
     form.PlayPhraseExecute();
