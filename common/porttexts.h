@@ -72,6 +72,8 @@ class TransferReports : public linktexts::TextStatus {
     // the line on ModemManager after it.
     void LinkFailed(const Environment& environment);
     void LinkFailed(const std::string& portName) { LinkFailed(Probe(portName)); }
+    // A failure reported by the link is shown as the status base shows it.
+    using linktexts::TextStatus::LinkFailed;
 
   private:
     gktlink::TransferStatus& to_;

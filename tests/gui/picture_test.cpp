@@ -14,8 +14,9 @@
 namespace {
 
 // A red rectangle twice as wide as it is high.
-constexpr char kWide[] = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 100 50'>"
-                         "<rect x='0' y='0' width='100' height='50' fill='#ff0000'/></svg>";
+constexpr char kWide[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 100 50'>"
+    "<rect x='0' y='0' width='100' height='50' fill='#ff0000'/></svg>";
 
 bool IsRed(QRgb p) {
     return qRed(p) > 200 && qGreen(p) < 40 && qBlue(p) < 40 && qAlpha(p) == 255;
