@@ -10,7 +10,7 @@ if(NOT GKT_BUILD_GUI OR NOT GKT_PCH)
 endif()
 
 add_library(gkt_qt_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/qt_pch.cpp)
-target_link_libraries(gkt_qt_pch PUBLIC Qt6::Widgets Qt6::Network)
+target_link_libraries(gkt_qt_pch PUBLIC Qt6::Widgets)
 target_precompile_headers(gkt_qt_pch PRIVATE
   <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDir> <QFile> <QFileInfo>
   <QGroupBox> <QLabel> <QLineEdit> <QMainWindow> <QMenu> <QMenuBar> <QMessageBox> <QObject>

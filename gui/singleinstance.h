@@ -4,11 +4,19 @@
 // asks the first copy to tell the user that the program is already running
 // (or, when it was given a file, hands the file's path over for the first
 // copy to open), and ends.
+//
+// Plain Unix-domain sockets: the listening socket and each connection are
+// watched by the window's event loop and never block it; a later start waits
+// for the running copy with a time limit.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <sys/types.h>
+#include <vector>
+
+class QSocketNotifier;
 
 namespace gui {
 
@@ -22,8 +30,9 @@ class SingleInstance : public QObject {
     // The socket lives in the user's runtime folder, else in a private folder
     // of the programs' own in the temporary folder ("gkt4100-<uid>", mode
     // 0700), and is named after the program and the user. "" when neither is
-    // a folder of this user's that nobody else may enter: the program then
-    // runs unguarded. Only a peer of the same user is answered or asked.
+    // a folder of this user's that nobody else may enter, or when the name is
+    // too long for a socket's address: the program then runs unguarded. Only
+    // a peer of the same user is answered or asked.
     static QString ServerName(const QString& programName);
     QString ServerName() const { return ServerName(programName_); }
 
@@ -43,11 +52,21 @@ class SingleInstance : public QObject {
     void FileHandedOver(const QString& path);
 
   private:
+    class Connection;
+
+    bool Listen(const QByteArray& path);
     void OnNewConnection();
-    bool AskRunning(const QByteArray& request);
+    void OnRequest(const QByteArray& line);
 
     QString programName_;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* listenNotifier_ = nullptr;
+    // The socket file made by Listen, removed by Stop unless another copy
+    // has put its own in its place since.
+    QByteArray socketPath_;
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
+    std::vector<Connection*> connections_;
 };
 
 } // namespace gui

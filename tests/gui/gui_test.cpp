@@ -32,10 +32,15 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,6 +64,34 @@ void OnModal(std::function<void(QWidget*)> check) {
     timer->start();
 }
 
+// The descriptors this process has open.
+int OpenDescriptors() {
+    return int(
+        QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// A bound Unix-domain socket at path (listening when listen is true).
+int BoundSocket(const QString& path, bool listen) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    if (std::size_t(bytes.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                    (listen && ::listen(fd, 4) != 0))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 } // namespace
 
 class GuiTest : public QObject {
@@ -76,6 +109,9 @@ class GuiTest : public QObject {
     void oneCopyPerProgramAndUser();
     void secondStartHandsItsFileOver();
     void socketFolderIsPrivate();
+    void requestSplitOverWritesIsUnderstood();
+    void misbehavingPeersAreDroppedWithoutBlockingOthers();
+    void leftBehindSocketIsTakenOverLiveOneIsNot();
     void fileArgument_data();
     void fileArgument();
     void desktopStartOption_data();
@@ -473,10 +509,158 @@ void GuiTest::socketFolderIsPrivate() {
     QVERIFY(::chmod(elsewhere.constData(), 0700) == 0);
     QCOMPARE(QFileInfo(gui::SingleInstance::ServerName("ostrel")).path(), QFile::decodeName(elsewhere));
 
+    // A private folder whose socket name is too long for a socket's address
+    // is no place for it either: never a shortened name, which would be
+    // another file.
+    const QByteArray deep = elsewhere + '/' + QByteArray(100, 'x');
+    QVERIFY(::mkdir(deep.constData(), 0700) == 0);
+    qputenv("XDG_RUNTIME_DIR", deep);
+    QCOMPARE(gui::SingleInstance::ServerName("ostrel"), QString());
+    {
+        gui::SingleInstance first("ostrel");
+        QVERIFY(!first.AnotherIsRunning());
+        gui::SingleInstance second("ostrel");
+        QVERIFY(!second.AnotherIsRunning());
+    }
+    QCOMPARE(QDir(QFile::decodeName(deep)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
     qputenv("TMPDIR", savedTmp);
     if (savedTmp.isEmpty())
         qunsetenv("TMPDIR");
+}
+
+void GuiTest::requestSplitOverWritesIsUnderstood() {
+    gui::SingleInstance first("vokalo");
+    QVERIFY(!first.AnotherIsRunning());
+    QSignalSpy files(&first, &gui::SingleInstance::FileHandedOver);
+    QSignalSpy shows(&first, &gui::SingleInstance::AnotherStartRequested);
+    const QByteArray open = "open " + QByteArray("/tmp/набор.vce").toBase64() + '\n';
+    // Each piece reaches the first copy on its own before the next is sent.
+    const std::vector<std::vector<QByteArray>> requests = {
+        {"sh", "ow", "\n"},
+        {open.left(3), open.mid(3, 7), open.mid(10).chopped(1), "\n"},
+    };
+    for (const auto& pieces : requests) {
+        QLocalSocket socket;
+        socket.connectToServer(first.ServerName());
+        QVERIFY(socket.waitForConnected(2000));
+        for (const QByteArray& piece : pieces) {
+            socket.write(piece);
+            QVERIFY(socket.waitForBytesWritten(2000));
+            QTest::qWait(30);
+        }
+        QTRY_VERIFY(socket.state() == QLocalSocket::UnconnectedState);
+    }
+    QTRY_COMPARE(files.size(), 1);
+    QCOMPARE(files.at(0).at(0).toString(), QStringLiteral("/tmp/набор.vce"));
+    QCOMPARE(shows.size(), 1);
+}
+
+void GuiTest::misbehavingPeersAreDroppedWithoutBlockingOthers() {
+    const int descriptorsBefore = OpenDescriptors();
+    {
+        gui::SingleInstance first("vokalo");
+        QVERIFY(!first.AnotherIsRunning());
+        QSignalSpy files(&first, &gui::SingleInstance::FileHandedOver);
+        QSignalSpy shows(&first, &gui::SingleInstance::AnotherStartRequested);
+        // One that says nothing, one that sends far more than any request
+        // without ending its line, one that goes away in the middle of its
+        // line.
+        QLocalSocket silent, flooding, leaving;
+        for (QLocalSocket* socket : {&silent, &flooding, &leaving}) {
+            socket->connectToServer(first.ServerName());
+            QVERIFY(socket->waitForConnected(2000));
+        }
+        qint64 flooded = 0;
+        connect(&flooding, &QLocalSocket::bytesWritten, [&flooded](qint64 bytes) { flooded += bytes; });
+        const qint64 flood = 4 << 20;
+        flooding.write(QByteArray(flood, 'A'));
+        leaving.write("open " + QByteArray("/tmp/a.vce").toBase64());
+        QVERIFY(leaving.waitForBytesWritten(2000));
+        leaving.disconnectFromServer();
+        // The flood is cut off once it is longer than any request could be.
+        QTRY_VERIFY_WITH_TIMEOUT(flooding.state() == QLocalSocket::UnconnectedState, 10000);
+        QVERIFY2(flooded < flood, qPrintable(QString::number(flooded)));
+
+        // A later start is answered all the same.
+        gui::SingleInstance second("vokalo");
+        QVERIFY(second.AnotherIsRunning("/tmp/b.vce"));
+        QTRY_COMPARE(files.size(), 1);
+        QCOMPARE(files.at(0).at(0).toString(), QStringLiteral("/tmp/b.vce"));
+
+        // The silent one is given up after a while.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.state() == QLocalSocket::UnconnectedState, 10000);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(shows.size(), 0);
+    }
+    // Nothing is left open once the copy has stopped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(OpenDescriptors(), descriptorsBefore);
+}
+
+void GuiTest::leftBehindSocketIsTakenOverLiveOneIsNot() {
+    const QString name = gui::SingleInstance::ServerName("ostrel");
+    const mode_t savedMask = ::umask(0);
+
+    // A copy that ended abnormally left its socket file: nobody listens, the
+    // next start takes the name over, and the file is this user's alone
+    // whatever the umask.
+    for (mode_t mask : {mode_t(0), mode_t(0277)}) {
+        const int dead = BoundSocket(name, false);
+        QVERIFY(dead >= 0);
+        ::close(dead);
+        QVERIFY(Inode(name) != 0);
+        ::umask(mask);
+        gui::SingleInstance first("ostrel");
+        QVERIFY(!first.AnotherIsRunning());
+        ::umask(0);
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(name).constData(), &st) == 0);
+        QCOMPARE(st.st_mode, mode_t(S_IFSOCK | 0700));
+        gui::SingleInstance second("ostrel");
+        QVERIFY(second.AnotherIsRunning());
+    }
+    ::umask(savedMask);
+    QVERIFY(!QFileInfo::exists(name));
+
+    // A copy that listens is asked, and its socket stays.
+    const int live = BoundSocket(name, true);
+    QVERIFY(live >= 0);
+    const ino_t its = Inode(name);
+    QByteArray asked;
+    std::thread running([live, &asked] {
+        pollfd waiting{live, POLLIN, 0};
+        if (::poll(&waiting, 1, 5000) != 1)
+            return;
+        const int fd = ::accept4(live, nullptr, nullptr, SOCK_CLOEXEC);
+        char bytes[64];
+        ssize_t n = 0;
+        while (!asked.endsWith('\n') && (n = ::read(fd, bytes, sizeof bytes)) > 0)
+            asked.append(bytes, n);
+        ::close(fd);
+    });
+    {
+        gui::SingleInstance start("ostrel");
+        QVERIFY(start.AnotherIsRunning());
+    }
+    running.join();
+    QCOMPARE(asked, QByteArray("show\n"));
+    QCOMPARE(Inode(name), its);
+
+    // The first copy's socket was removed and another copy now listens under
+    // the name: the first one's stop leaves that socket alone.
+    ::close(live);
+    ::unlink(QFile::encodeName(name).constData());
+    gui::SingleInstance first("ostrel");
+    QVERIFY(!first.AnotherIsRunning());
+    ::unlink(QFile::encodeName(name).constData());
+    gui::SingleInstance other("ostrel");
+    QVERIFY(!other.AnotherIsRunning());
+    first.Stop();
+    gui::SingleInstance later("ostrel");
+    QVERIFY(later.AnotherIsRunning());
 }
 
 void GuiTest::fileArgument_data() {
