@@ -74,6 +74,9 @@ if(GKT_BUILD_GUI)
   # The voice programmer's window may not be built yet.
   if(TARGET vokalo)
     install(TARGETS vokalo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Its sound module, in a private folder (no SONAME: nothing links it; the
+    # program loads it by path, relative to its own, when sound is first used).
+    install(TARGETS vokalo-audio LIBRARY DESTINATION ${VOKALO_SOUND_MODULE_DIR})
     install(FILES ${gkt_doc_out}/vokalo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES desktop/gkt4100-vokalo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES desktop/gkt4100.programmer.vokalo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -84,10 +87,11 @@ endif()
 # A stripped install (the package) keeps no .comment section, the compiler's
 # notes, as Debian's own packages do.
 install(CODE "set(gkt_objcopy \"${CMAKE_OBJCOPY}\")")
+install(CODE "set(gkt_module_dir \"${VOKALO_SOUND_MODULE_DIR}\")")
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program ostrel vokalo gkt gkt4100-sim)
-      set(file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}")
+    foreach(program bin/ostrel bin/vokalo bin/gkt bin/gkt4100-sim ${gkt_module_dir}/vokalo-audio.so)
+      set(file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${program}")
       if(EXISTS "${file}")
         execute_process(COMMAND "${gkt_objcopy}" --remove-section=.comment "${file}" COMMAND_ERROR_IS_FATAL ANY)
       endif()

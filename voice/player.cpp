@@ -1,9 +1,6 @@
 #include "voice/player.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include "voice/audio/sound.h"
 
 namespace vokalo {
 
@@ -20,71 +17,56 @@ QByteArray PhrasePcm(const voice::VoiceSlot& slot) {
 }
 
 PhrasePlayer::PhrasePlayer(QObject* parent)
-    : QObject(parent), hasDevice([] { return !QMediaDevices::audioOutputs().isEmpty(); }) {}
+    : QObject(parent), hasDevice([this] {
+          SoundOutput* output = Output();
+          return output != nullptr && output->HasDevice();
+      }) {}
 
 PhrasePlayer::~PhrasePlayer() {
-    Release(false);
+    Stop();
+}
+
+SoundOutput* PhrasePlayer::Output() {
+    if (output_ == nullptr)
+        if (SoundSystem* sound = Sound())
+            output_ = sound->NewOutput();
+    return output_.get();
 }
 
 PhrasePlayer::Start PhrasePlayer::Play(const QByteArray& pcm) {
     Stop();
     if (!hasDevice || !hasDevice())
         return Start::NoDevice;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    SoundOutput* output = Output();
+    if (output == nullptr)
         return Start::NoDevice;
-    QAudioFormat format;
-    format.setSampleRate(voice::kSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return Start::Failed;
-
-    pcm_ = pcm;
-    buffer_.setData(pcm_);
-    if (!buffer_.open(QIODevice::ReadOnly))
-        return Start::Failed;
-    // No parent: the sink is deleted here, while the window is whole (Qt's
-    // sink processes events as it goes), or later from the event loop when
-    // it has ended by itself.
-    sink_ = new QAudioSink(device, format);
-    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        if (sink_ == nullptr)
-            return;
-        if (state == QAudio::IdleState) {
-            // The buffer has run out: the phrase has been played.
-            Release(true);
-            emit Finished();
-        } else if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
-            Release(true);
+    // Told from the event loop (or, should the output end at once, before
+    // Play returns; then nothing plays).
+    playing_ = true;
+    const SoundOutput::Start start = output->Play(pcm, [this](bool failed) {
+        playing_ = false;
+        if (failed)
             emit Failed();
-        }
+        else
+            emit Finished();
     });
-    sink_->start(&buffer_);
-    if (sink_ != nullptr && sink_->error() != QAudio::NoError) {
-        Release(false);
-        return Start::Failed;
+    if (start != SoundOutput::Start::Playing)
+        playing_ = false;
+    switch (start) {
+    case SoundOutput::Start::Playing:
+        return Start::Playing;
+    case SoundOutput::Start::NoDevice:
+        return Start::NoDevice;
+    case SoundOutput::Start::Failed:
+        break;
     }
-    return Start::Playing;
+    return Start::Failed;
 }
 
 void PhrasePlayer::Stop() {
-    Release(false);
-}
-
-void PhrasePlayer::Release(bool fromSink) {
-    if (sink_ != nullptr) {
-        QAudioSink* sink = sink_;
-        sink_ = nullptr;
-        sink->disconnect(this);
-        sink->stop();
-        // A sink is not deleted inside its own signal.
-        if (fromSink)
-            sink->deleteLater();
-        else
-            delete sink;
-    }
-    buffer_.close();
+    playing_ = false;
+    if (output_ != nullptr)
+        output_->Stop();
 }
 
 } // namespace vokalo

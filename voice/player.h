@@ -1,20 +1,19 @@
 #pragma once
 // Listening to a phrase: the slot's codes decoded as the controller plays
 // them (16-bit PCM, 8000 samples per second, mono) and played through the
-// default sound output.
+// default sound output (of the sound module, loaded when first needed).
 
 #include "voice/core/voicebank.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
-class QAudioSink;
-
 namespace vokalo {
+
+class SoundOutput;
 
 // The samples of the slot's phrase as 16-bit little-endian PCM, decoded by
 // the core's decoder (the one the WAV export uses).
@@ -37,7 +36,7 @@ class PhrasePlayer : public QObject {
     // Stops playing; nothing happens when nothing plays. The window calls it
     // before it goes, so the sound output is released while it is whole.
     void Stop();
-    bool Playing() const { return sink_ != nullptr; }
+    bool Playing() const { return playing_; }
 
   signals:
     // The phrase has played to its end.
@@ -46,11 +45,11 @@ class PhrasePlayer : public QObject {
     void Failed();
 
   private:
-    void Release(bool fromSink);
+    // The sound output; null when the sound module cannot be loaded.
+    SoundOutput* Output();
 
-    QByteArray pcm_;
-    QBuffer buffer_;
-    QAudioSink* sink_ = nullptr;
+    std::unique_ptr<SoundOutput> output_;
+    bool playing_ = false;
 };
 
 } // namespace vokalo

@@ -3,13 +3,11 @@
 #include "voice/mainform.h"
 #include "voice/player.h"
 
-#include <QAudioSource>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMediaDevices>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -17,22 +15,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace vokalo {
 
 RecordDialog::RecordDialog(PhrasePlayer& player, uint32_t freeSamples, QWidget* parent,
-                           std::function<QList<QAudioDevice>()> inputs)
+                           std::function<QList<SoundInputInfo>()> inputs)
     : QDialog(parent), player_(player), free_(freeSamples) {
     setObjectName(QStringLiteral("RecordDialog"));
     setWindowTitle(QStringLiteral("Запись звукового фрагмента"));
-    devices_ = inputs ? inputs() : QMediaDevices::audioInputs();
+    if (SoundSystem* sound = Sound())
+        input_ = sound->NewInput();
+    devices_ = inputs ? inputs() : input_ != nullptr ? input_->Inputs() : QList<SoundInputInfo>();
     deviceList_ = new QComboBox(this);
     deviceList_->setObjectName(QStringLiteral("RecordDevice"));
-    const QAudioDevice preferred = QMediaDevices::defaultAudioInput();
-    for (const QAudioDevice& d : devices_) {
-        deviceList_->addItem(d.description());
-        if (d.id() == preferred.id())
+    const QByteArray preferred = input_ != nullptr ? input_->PreferredInput() : QByteArray();
+    for (const SoundInputInfo& d : devices_) {
+        deviceList_->addItem(d.name);
+        if (d.id == preferred)
             deviceList_->setCurrentIndex(deviceList_->count() - 1);
     }
     deviceList_->setMinimumWidth(320);
@@ -107,35 +106,23 @@ RecordDialog::~RecordDialog() {
 
 void RecordDialog::StartRecording() {
     const int index = deviceList_->currentIndex();
-    if (index < 0 || index >= devices_.size())
+    if (recording_ || input_ == nullptr || index < 0 || index >= devices_.size())
         return;
     player_.Stop();
-    const QAudioDevice device = devices_[index];
-    // A rate and channel count the input offers; 16-bit samples when it can.
-    format_ = device.preferredFormat();
-    QAudioFormat wanted = format_;
-    wanted.setSampleFormat(QAudioFormat::Int16);
-    if (device.isFormatSupported(wanted))
-        format_ = wanted;
-    if (format_.sampleRate() <= 0 || format_.channelCount() <= 0 ||
-        (format_.sampleFormat() != QAudioFormat::Int16 && format_.sampleFormat() != QAudioFormat::Float)) {
+    if (!input_->Choose(devices_[index].id, format_)) {
         info_->setText(QStringLiteral("Устройство записи не поддерживает подходящий формат."));
         return;
     }
-    resampler_ = std::make_unique<voice::PhraseResampler>(format_.sampleRate(), format_.channelCount(),
+    resampler_ = std::make_unique<voice::PhraseResampler>(format_.rate, format_.channels,
                                                           uint64_t(voice::kSampleCapacity) + 1);
     frames_ = 0;
     phrase_.clear();
-    source_ = new QAudioSource(device, format_, this);
-    // A tenth of a second at a time, so the level and the length follow.
-    source_->setBufferSize(format_.bytesForDuration(100000));
-    io_ = source_->start();
-    if (io_ == nullptr || source_->error() != QAudio::NoError) {
+    recording_ = true;
+    if (!input_->Start([this] { Read(); })) {
         StopRecording();
         info_->setText(QStringLiteral("Ошибка устройства записи звука."));
         return;
     }
-    connect(io_, &QIODevice::readyRead, this, &RecordDialog::Read);
     poll_->start();
     record_->setText(QStringLiteral("Стоп"));
     deviceList_->setEnabled(false);
@@ -145,56 +132,43 @@ void RecordDialog::StartRecording() {
 }
 
 void RecordDialog::Read() {
-    if (io_ == nullptr)
+    if (!recording_ || !Take())
         return;
-    const QByteArray bytes = io_->readAll();
-    if (bytes.isEmpty())
-        return;
-    const int channels = format_.channelCount();
-    const int width = format_.bytesPerSample();
-    const qsizetype frames = bytes.size() / (width * channels);
-    block_.resize(size_t(frames) * size_t(channels));
-    float peak = 0;
-    for (size_t i = 0; i < block_.size(); ++i) {
-        float v = 0;
-        if (format_.sampleFormat() == QAudioFormat::Int16) {
-            int16_t s = 0;
-            std::memcpy(&s, bytes.constData() + i * 2, 2);
-            v = float(s) / 32768.0f;
-        } else {
-            std::memcpy(&v, bytes.constData() + i * 4, 4);
-            if (!std::isfinite(v))
-                v = 0;
-        }
-        block_[i] = v;
-        peak = std::max(peak, std::fabs(v));
-    }
-    resampler_->Feed(block_.data(), size_t(frames));
-    frames_ += uint64_t(frames);
-    level_->setValue(int(std::lround(std::min(1.0f, peak) * 100)));
     ShowLength();
     // A whole voice memory is all that can be kept.
     if (resampler_->Full())
         StopRecording();
 }
 
+bool RecordDialog::Take() {
+    block_.clear();
+    input_->Read(block_);
+    const auto channels = size_t(format_.channels);
+    const size_t frames = block_.size() / channels;
+    if (frames == 0)
+        return false;
+    float peak = 0;
+    for (float v : block_)
+        peak = std::max(peak, std::fabs(v));
+    resampler_->Feed(block_.data(), frames);
+    frames_ += uint64_t(frames);
+    level_->setValue(int(std::lround(std::min(1.0f, peak) * 100)));
+    return true;
+}
+
 void RecordDialog::StopRecording() {
-    if (source_ == nullptr)
+    if (!recording_)
         return;
-    if (io_ != nullptr) {
-        disconnect(io_, nullptr, this, nullptr);
-        Read();
-    }
+    // What the input still holds is kept; stopping once, whatever it brings.
+    recording_ = false;
+    Take();
     poll_->stop();
-    source_->stop();
-    source_->deleteLater();
-    source_ = nullptr;
-    io_ = nullptr;
+    input_->Stop();
     level_->setValue(0);
     record_->setText(QStringLiteral("Запись"));
     deviceList_->setEnabled(true);
     resampler_->Finish();
-    const uint64_t length = std::min<uint64_t>(voice::ConvertedLength(frames_, format_.sampleRate()),
+    const uint64_t length = std::min<uint64_t>(voice::ConvertedLength(frames_, format_.rate),
                                                uint64_t(voice::kSampleCapacity) + 1);
     phrase_ = resampler_->TakePcm(length);
     resampler_.reset();
@@ -204,9 +178,9 @@ void RecordDialog::StopRecording() {
 }
 
 void RecordDialog::ShowLength() {
-    const auto samples = uint32_t(std::min<uint64_t>(
-        Recording() ? voice::ConvertedLength(frames_, format_.sampleRate()) : phrase_.size(),
-        voice::kSampleCapacity));
+    const auto samples = uint32_t(
+        std::min<uint64_t>(Recording() ? voice::ConvertedLength(frames_, format_.rate) : phrase_.size(),
+                           voice::kSampleCapacity));
     QString text = QStringLiteral("Продолжительность: %1 Сек.    Свободно: %2 Сек.")
                        .arg(Seconds(samples), Seconds(free_));
     if (free_ > 0)

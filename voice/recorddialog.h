@@ -5,10 +5,9 @@
 // at a rate the input offers and converted as the converting import
 // converts a file (mono, 8000 Hz, peak at 0.9 of full scale), as it comes.
 
+#include "voice/audio/sound.h"
 #include "voice/core/convert.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
 #include <QDialog>
 #include <QList>
 
@@ -16,9 +15,7 @@
 #include <memory>
 #include <vector>
 
-class QAudioSource;
 class QComboBox;
-class QIODevice;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -31,24 +28,28 @@ class PhrasePlayer;
 class RecordDialog : public QDialog {
     Q_OBJECT
   public:
-    // inputs: the sound inputs to offer (the system's by default).
+    // inputs: the sound inputs to offer (the system's by default, none when
+    // the sound module cannot be loaded).
     RecordDialog(PhrasePlayer& player, uint32_t freeSamples, QWidget* parent = nullptr,
-                 std::function<QList<QAudioDevice>()> inputs = {});
+                 std::function<QList<SoundInputInfo>()> inputs = {});
     ~RecordDialog() override;
 
     // The recorded phrase (after the dialog was accepted: the one to store).
     const std::vector<int16_t>& Phrase() const { return phrase_; }
-    bool Recording() const { return source_ != nullptr; }
+    bool Recording() const { return recording_; }
     void StartRecording();
     void StopRecording();
 
   private:
     void Read();
+    // Takes what the input has recorded since; false when nothing.
+    bool Take();
     void ShowLength();
 
     PhrasePlayer& player_;
     uint32_t free_;
-    QList<QAudioDevice> devices_;
+    std::unique_ptr<SoundInput> input_;
+    QList<SoundInputInfo> devices_;
     QComboBox* deviceList_ = nullptr;
     QProgressBar* level_ = nullptr;
     QPushButton* record_ = nullptr;
@@ -56,9 +57,8 @@ class RecordDialog : public QDialog {
     QPushButton* store_ = nullptr;
     QLabel* info_ = nullptr;
     QTimer* poll_ = nullptr;
-    QAudioSource* source_ = nullptr;
-    QIODevice* io_ = nullptr;
-    QAudioFormat format_;
+    bool recording_ = false;
+    SoundInputFormat format_;
     std::unique_ptr<voice::PhraseResampler> resampler_;
     uint64_t frames_ = 0;
     std::vector<float> block_;

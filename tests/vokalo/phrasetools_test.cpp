@@ -6,6 +6,7 @@
 #include "simulator/simulatedport.h"
 #include "soundfixture.h"
 #include "tests/support/scripteddialogs.h"
+#include "voice/audio/sound.h"
 #include "voice/core/convert.h"
 #include "voice/core/loudness.h"
 #include "voice/core/phraseedit.h"
@@ -15,6 +16,7 @@
 #include "voice/phraseeditor.h"
 #include "voice/phraseview.h"
 #include "voice/player.h"
+#include "voice/recorddialog.h"
 #include "voice/speechdialog.h"
 #include "voice/waveform.h"
 
@@ -26,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QProgressBar>
@@ -94,6 +97,7 @@ class PhraseToolsTest : public QObject {
     void playedPcmIsTheDecodersOutput();
     void listenFollowsTheSlotAndTellsOfNoDevice();
     void listenPlaysAndStopsWithADevice();
+    void withoutTheSoundModuleThereIsNoDevice();
     void savePhraseWritesTheExportedWav();
     void convertingImportAsksThenStores();
     void convertingImportRefusesAndKeepsTheBank();
@@ -206,6 +210,46 @@ void PhraseToolsTest::listenPlaysAndStopsWithADevice() {
     play->click();
     QVERIFY(form->Player().Playing());
     form.reset();
+}
+
+void PhraseToolsTest::withoutTheSoundModuleThereIsNoDevice() {
+    // The sound module missing, damaged, or a library that is not it:
+    // listening and recording say there is no device, as without sound.
+    const QString junk = Work(QStringLiteral("junk.so"));
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(4096, '\x7f')) == 4096);
+    f.close();
+    const QString notTheModule =
+        QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    for (const QString& path : {Work(QStringLiteral("missing/vokalo-audio.so")), junk, notTheModule}) {
+        vokalo::UseSoundModule(path);
+        dialogs_ = ScriptedDialogs();
+        auto form = NewForm();
+        form->show();
+        Fill(form->Document(), 0, 4000);
+        form->SelectEvent(0);
+        form->UpdateMemoryInfo();
+        QPushButton* play = PlayButton(*form);
+        play->click();
+        QCOMPARE(dialogs_.messages.size(), 1);
+        QCOMPARE(dialogs_.messages[0].text, QStringLiteral("Нет устройства воспроизведения звука."));
+        QCOMPARE(play->text(), QStringLiteral("Прослушать"));
+        QVERIFY(!form->Player().Playing());
+        QVERIFY2(!vokalo::SoundModuleError().isEmpty(), qPrintable(path));
+
+        bool opened = false;
+        connect(form.get(), &TForm1::RecordDialogOpened, this, [&](QDialog* dialog) {
+            opened = true;
+            QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("RecordInfo"))->text(),
+                     QStringLiteral("Нет устройства записи звука."));
+            QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("RecordButton"))->isEnabled());
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        Action(*form, "RecordPhrase")->trigger();
+        QVERIFY(opened);
+        QCOMPARE(form->Working().Slots[0].Count, 4000u);
+    }
+    vokalo::UseSoundModule(QStringLiteral(GKT_BINARY_DIR "/voice/vokalo-audio.so"));
 }
 
 void PhraseToolsTest::savePhraseWritesTheExportedWav() {
@@ -729,6 +773,8 @@ int main(int argc, char** argv) {
     qputenv("LC_ALL", "ru_RU.UTF-8");
     qputenv("LANG", "ru_RU.UTF-8");
     QApplication app(argc, argv);
+    // The sound module as the program finds it beside itself.
+    vokalo::UseSoundModule(QStringLiteral(GKT_BINARY_DIR "/voice/vokalo-audio.so"));
     PhraseToolsTest test;
     return QTest::qExec(&test, argc, argv);
 }

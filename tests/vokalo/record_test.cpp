@@ -5,6 +5,7 @@
 // and the dialog says there is no input.
 
 #include "soundfixture.h"
+#include "voice/audio/sound.h"
 #include "voice/core/phraseedit.h"
 #include "voice/mainform.h"
 #include "voice/player.h"
@@ -127,7 +128,8 @@ void RecordTest::recordsATonePlayedIntoTheServer() {
 void RecordTest::withoutAnInputItSaysSo() {
     vokalo::PhrasePlayer player;
     // Without a server the system lists no input; with one, an empty list is given.
-    auto inputs = noServer ? std::function<QList<QAudioDevice>()>() : [] { return QList<QAudioDevice>(); };
+    auto inputs = noServer ? std::function<QList<vokalo::SoundInputInfo>()>()
+                           : [] { return QList<vokalo::SoundInputInfo>(); };
     vokalo::RecordDialog dialog(player, 80000, nullptr, inputs);
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("RecordInfo"))->text(),
              QStringLiteral("Нет устройства записи звука."));
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
     else
         StartServer();
     QApplication app(argc, argv);
+    vokalo::UseSoundModule(QStringLiteral(GKT_BINARY_DIR "/voice/vokalo-audio.so"));
     RecordTest test;
     const int result = QTest::qExec(&test, args);
     delete server;

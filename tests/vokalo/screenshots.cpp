@@ -123,7 +123,7 @@ void SaveVoiceEditing(vokalo::TForm1& form, const QString& folder) {
     // While recording from a microphone (no sound server here: the input's
     // name, the level and the length are set as a recording shows them).
     vokalo::RecordDialog record(form.Player(), form.Working().FreeSamples(), &form,
-                                [] { return QList<QAudioDevice>{QAudioDevice()}; });
+                                [] { return QList<vokalo::SoundInputInfo>{{}}; });
     if (auto* list = record.findChild<QComboBox*>(QStringLiteral("RecordDevice"))) {
         list->setItemText(0, QStringLiteral("Встроенный микрофон"));
         list->setEnabled(false);
@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
     qputenv("LC_ALL", "ru_RU.UTF-8");
     qputenv("LANG", "ru_RU.UTF-8");
     QApplication app(argc, argv);
+    vokalo::UseSoundModule(QStringLiteral(VOKALO_SOUND_MODULE));
     const QString folder =
         QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(folder);
