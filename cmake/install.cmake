@@ -114,11 +114,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link (Qt 6 among them) become dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no linked library names them: the Russian texts of
-# Qt's own dialogs, and the speech synthesis library that Vokalo and gkt load
-# when speech is first asked for (the version its shlibs file gives; it brings
-# the voices). The X11 platform plugin comes with libqt6gui6 and the SVG
+# Qt's own dialogs, the speech synthesis library that Vokalo and gkt load
+# when speech is first asked for (it brings the voices), and the sound file
+# libraries they load when a file is first converted (each at the version its
+# shlibs file gives). The X11 platform plugin comes with libqt6gui6 and the SVG
 # loaders with libqt6svg6, which the programs link; Wayland is recommended.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libespeak-ng1 (>= 1.51+dfsg)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libespeak-ng1 (>= 1.51+dfsg), libsndfile1 (>= 1.2.0), libmpg123-0 (>= 1.31.2)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, desktop-file-utils, shared-mime-info, hicolor-icon-theme")
 # The menu, file type and icon caches are refreshed by the triggers that
 # desktop-file-utils, shared-mime-info and the icon theme declare on their

@@ -1,5 +1,6 @@
 #include "voice/core/convert.h"
 
+#include "common/runtimelibrary.h"
 #include "common/savefile.h"
 #include "voice/core/texts.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mpg123.h>
 #include <numeric>
+#include <optional>
 #include <sndfile.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,12 +20,88 @@
 namespace voice {
 namespace {
 
-struct SoundFile {
-    SNDFILE* file = nullptr;
+// The sound file libraries are loaded when a file is first converted, not
+// with the program: libsndfile pulls in a decoder library for each format it
+// reads, costing every start of Vokalo and gkt, and most starts import
+// nothing. Their headers still give the types and constants; the names are
+// the libraries' ABI.
+common::RuntimeLibrary sndfileLibrary("libsndfile.so.1");
+common::RuntimeLibrary mpegLibrary("libmpg123.so.0");
+
+// A header may give a function another name (libmpg123's large-file names):
+// the name looked up is the one a program built with it would link.
+#define GKT_LINKED_NAME(function) GKT_NAME_TEXT(function)
+#define GKT_NAME_TEXT(function) #function
+
+// The functions the import calls, found in the loaded libraries.
+struct SndfileApi {
+    decltype(&sf_open_fd) openFd = nullptr;
+    decltype(&sf_readf_float) readfFloat = nullptr;
+    decltype(&sf_close) close = nullptr;
+    decltype(&sf_strerror) strerror = nullptr;
+    decltype(&sf_error) error = nullptr;
+};
+
+struct MpegApi {
+    decltype(&mpg123_new) create = nullptr;
+    decltype(&mpg123_delete) destroy = nullptr;
+    decltype(&mpg123_param) param = nullptr;
+    decltype(&mpg123_open_fd) openFd = nullptr;
+    decltype(&mpg123_close) close = nullptr;
+    decltype(&mpg123_getformat) getFormat = nullptr;
+    decltype(&mpg123_format_none) formatNone = nullptr;
+    decltype(&mpg123_format) format = nullptr;
+    decltype(&mpg123_length) length = nullptr;
+    decltype(&mpg123_read) read = nullptr;
+};
+
+// The library's functions, or null when it or one of them is missing
+// (the library's Error() says which).
+const SndfileApi* Sndfile() {
+    static SndfileApi api;
+    const bool loaded = sndfileLibrary.Load([](common::RuntimeLibrary& l) {
+        return l.Find(GKT_LINKED_NAME(sf_open_fd), api.openFd) &&
+               l.Find(GKT_LINKED_NAME(sf_readf_float), api.readfFloat) &&
+               l.Find(GKT_LINKED_NAME(sf_close), api.close) &&
+               l.Find(GKT_LINKED_NAME(sf_strerror), api.strerror) &&
+               l.Find(GKT_LINKED_NAME(sf_error), api.error);
+    });
+    return loaded ? &api : nullptr;
+}
+
+const MpegApi* Mpeg() {
+    static MpegApi api;
+    const bool loaded = mpegLibrary.Load([](common::RuntimeLibrary& l) {
+        return l.Find(GKT_LINKED_NAME(mpg123_new), api.create) &&
+               l.Find(GKT_LINKED_NAME(mpg123_delete), api.destroy) &&
+               l.Find(GKT_LINKED_NAME(mpg123_param), api.param) &&
+               l.Find(GKT_LINKED_NAME(mpg123_open_fd), api.openFd) &&
+               l.Find(GKT_LINKED_NAME(mpg123_close), api.close) &&
+               l.Find(GKT_LINKED_NAME(mpg123_getformat), api.getFormat) &&
+               l.Find(GKT_LINKED_NAME(mpg123_format_none), api.formatNone) &&
+               l.Find(GKT_LINKED_NAME(mpg123_format), api.format) &&
+               l.Find(GKT_LINKED_NAME(mpg123_length), api.length) &&
+               l.Find(GKT_LINKED_NAME(mpg123_read), api.read);
+    });
+    return loaded ? &api : nullptr;
+}
+
+#undef GKT_LINKED_NAME
+#undef GKT_NAME_TEXT
+
+class SoundFile {
+  public:
+    explicit SoundFile(const SndfileApi& api) : sf_(api) {}
     ~SoundFile() {
         if (file != nullptr)
-            sf_close(file);
+            sf_.close(file);
     }
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+    SNDFILE* file = nullptr;
+
+  private:
+    const SndfileApi& sf_;
 };
 
 // MPEG audio (MP3) is decoded through libmpg123 directly rather than through
@@ -32,11 +110,11 @@ struct SoundFile {
 // begins like one) printed the decoder's notes and warnings on the terminal.
 class MpegFile {
   public:
-    explicit MpegFile(int fd) : fd_(fd) {}
+    MpegFile(const MpegApi& api, int fd) : m_(api), fd_(fd) {}
     ~MpegFile() {
         if (handle_ != nullptr) {
-            mpg123_close(handle_);
-            mpg123_delete(handle_);
+            m_.close(handle_);
+            m_.destroy(handle_);
         }
         ::close(fd_);
     }
@@ -46,25 +124,25 @@ class MpegFile {
     // False when the file is no MPEG audio the decoder reads.
     bool Open() {
         int error = MPG123_OK;
-        handle_ = mpg123_new(nullptr, &error);
+        handle_ = m_.create(nullptr, &error);
         if (handle_ == nullptr)
             return false;
-        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0);
-        mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
-        if (mpg123_open_fd(handle_, fd_) != MPG123_OK)
+        m_.param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0);
+        m_.param(handle_, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
+        if (m_.openFd(handle_, fd_) != MPG123_OK)
             return false;
         long rate = 0;
         int encoding = 0;
-        if (mpg123_getformat(handle_, &rate, &channels_, &encoding) != MPG123_OK || rate <= 0 ||
-            channels_ <= 0 || encoding != MPG123_ENC_FLOAT_32)
+        if (m_.getFormat(handle_, &rate, &channels_, &encoding) != MPG123_OK || rate <= 0 || channels_ <= 0 ||
+            encoding != MPG123_ENC_FLOAT_32)
             return false;
         rate_ = int(std::min<long>(rate, kMaxSourceRate + 1));
         // Float samples at the stream's own rate and channels, whatever later
         // frames say.
-        mpg123_format_none(handle_);
-        if (mpg123_format(handle_, rate, channels_, MPG123_ENC_FLOAT_32) != MPG123_OK)
+        m_.formatNone(handle_);
+        if (m_.format(handle_, rate, channels_, MPG123_ENC_FLOAT_32) != MPG123_OK)
             return false;
-        const off_t length = mpg123_length(handle_);
+        const off_t length = m_.length(handle_);
         frames_ = length > 0 ? int64_t(length) : 0;
         return true;
     }
@@ -82,7 +160,7 @@ class MpegFile {
         int formatNews = 0;
         while (done < bytes) {
             size_t got = 0;
-            const int result = mpg123_read(handle_, to + done, bytes - done, &got);
+            const int result = m_.read(handle_, to + done, bytes - done, &got);
             done += got;
             if (result == MPG123_DONE)
                 break;
@@ -102,6 +180,7 @@ class MpegFile {
     }
 
   private:
+    const MpegApi& m_;
     int fd_;
     mpg123_handle* handle_ = nullptr;
     int rate_ = 0;
@@ -359,23 +438,34 @@ ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress&
 
     // The file is read through one of two decoders, each giving blocks of
     // interleaved float frames.
+    // Without its decoder library the file cannot be read now, though it
+    // may be fine: it is refused as a file that cannot be opened.
+    const bool isMpeg = LooksLikeMpeg(fd);
+    const MpegApi* mpegApi = isMpeg ? Mpeg() : nullptr;
+    const SndfileApi* sf = isMpeg ? nullptr : Sndfile();
+    if (mpegApi == nullptr && sf == nullptr) {
+        ::close(fd);
+        return Refuse(ConvertResult::CannotOpen, (isMpeg ? mpegLibrary : sndfileLibrary).Error());
+    }
     SF_INFO info{};
-    SoundFile sound;
+    std::optional<SoundFile> sound;
     std::unique_ptr<MpegFile> mpeg;
-    if (LooksLikeMpeg(fd)) {
-        mpeg = std::make_unique<MpegFile>(fd); // closes fd
+    if (isMpeg) {
+        mpeg = std::make_unique<MpegFile>(*mpegApi, fd); // closes fd
         if (!mpeg->Open())
             return Refuse(ConvertResult::Unreadable, "no MPEG audio");
         info.samplerate = mpeg->Rate();
         info.channels = mpeg->Channels();
         info.frames = sf_count_t(mpeg->Frames());
     } else {
-        sound.file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
-        if (sound.file == nullptr)
-            return Refuse(ConvertResult::Unreadable, sf_strerror(nullptr));
+        sound.emplace(*sf);
+        sound->file = sf->openFd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
+        if (sound->file == nullptr)
+            return Refuse(ConvertResult::Unreadable, sf->strerror(nullptr));
     }
     auto readFrames = [&](float* to, size_t frames) -> sf_count_t {
-        return mpeg ? sf_count_t(mpeg->Read(to, frames)) : sf_readf_float(sound.file, to, sf_count_t(frames));
+        return mpeg ? sf_count_t(mpeg->Read(to, frames))
+                    : sf->readfFloat(sound->file, to, sf_count_t(frames));
     };
     if (info.samplerate <= 0 || info.channels <= 0)
         return Refuse(ConvertResult::Unreadable);
@@ -430,8 +520,8 @@ ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress&
         if (!resampler.Feed(block.data(), size_t(got)))
             return Refuse(ConvertResult::Failed, resampler.Error());
     }
-    if (read == 0 && (mpeg ? mpeg->Failed() : sf_error(sound.file) != SF_ERR_NO_ERROR))
-        return Refuse(ConvertResult::Unreadable, mpeg ? "damaged MPEG audio" : sf_strerror(sound.file));
+    if (read == 0 && (mpeg ? mpeg->Failed() : sf->error(sound->file) != SF_ERR_NO_ERROR))
+        return Refuse(ConvertResult::Unreadable, mpeg ? "damaged MPEG audio" : sf->strerror(sound->file));
     out.sourceFrames =
         whole ? read : std::max<uint64_t>(read, uint64_t(std::max<sf_count_t>(info.frames, 0)));
     out.fullLength = ConvertedLength(out.sourceFrames, info.samplerate);
@@ -447,6 +537,14 @@ ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress&
     out.pcm = resampler.TakePcm(std::min(out.fullLength, keep));
     out.result = ConvertResult::Converted;
     return out;
+}
+
+bool UseSoundFileLibrary(const std::string& name) {
+    return sndfileLibrary.UseName(name);
+}
+
+bool UseMpegLibrary(const std::string& name) {
+    return mpegLibrary.UseName(name);
 }
 
 const char* ConvertMessage(ConvertResult result) {

@@ -37,7 +37,7 @@ constexpr int kMaxSourceRate = 768000;
 
 enum class ConvertResult {
     Converted,
-    CannotOpen, // no such file, no permission, or not a plain file
+    CannotOpen, // no such file, no permission, not a plain file, or no library to read it
     Unreadable, // libsndfile does not know the format, or the file is damaged
     Empty,      // the file holds no sound
     Failed,     // the resampler or the temporary store failed
@@ -46,7 +46,7 @@ enum class ConvertResult {
 
 struct ConvertedPhrase {
     ConvertResult result = ConvertResult::CannotOpen;
-    std::string detail;        // libsndfile's own reason for a refusal, if any
+    std::string detail;        // the decoder's own reason for a refusal, if any
     int sourceRate = 0;        // samples per second of the file
     int sourceChannels = 0;    // channels of the file
     uint64_t sourceFrames = 0; // frames of the file
@@ -124,6 +124,14 @@ class PhraseResampler {
 // Reads, mixes, resamples and normalises the file (peak at kConvertPeak).
 // Nothing is stored.
 ConvertedPhrase ConvertSoundFile(const std::string& path, const ConvertProgress& progress = {});
+
+// Load the named library (a file name as dlopen takes it) instead of the
+// system's libsndfile, or libmpg123 for MPEG audio, when a file first needs
+// it; tests use them. False, and nothing changes, once a file needed it in
+// this process. A library that cannot be loaded, or lacks a function, makes
+// the import refuse the file with CannotOpen, the reason in its detail.
+bool UseSoundFileLibrary(const std::string& name);
+bool UseMpegLibrary(const std::string& name);
 
 // The message for a refusal (empty for Converted and Cancelled) and its caption.
 const char* ConvertMessage(ConvertResult result);

@@ -1,12 +1,12 @@
 #include "voice/core/speech.h"
 
+#include "common/runtimelibrary.h"
 #include "voice/core/convert.h"
 #include "voice/core/loudness.h"
 #include "voice/core/phraseedit.h"
 #include "voice/core/voicebank.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
 
@@ -20,8 +20,7 @@ std::mutex synthesiser;
 // program: it and the sound output libraries it pulls in cost every start
 // of Vokalo and gkt, and most starts never speak. The header still gives
 // the types and constants; the name is the library's ABI.
-std::string libraryName = "libespeak-ng.so.1"; // under synthesiser
-bool libraryTried = false;                     // under synthesiser
+common::RuntimeLibrary library("libespeak-ng.so.1");
 
 // The functions speech calls, found in the loaded library.
 struct Library {
@@ -32,26 +31,14 @@ struct Library {
     decltype(&espeak_Synth) synth = nullptr;
 };
 
-template <typename F> bool Find(void* handle, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(handle, name));
-    return function != nullptr;
-}
-
-// Loads the library and finds its functions; false when either is missing
-// (the handle is then let go: nothing of it was used).
-bool Load(const std::string& name, Library& lib) {
-    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        return false;
-    if (Find(handle, "espeak_Initialize", lib.initialize) &&
-        Find(handle, "espeak_SetVoiceByName", lib.setVoiceByName) &&
-        Find(handle, "espeak_SetParameter", lib.setParameter) &&
-        Find(handle, "espeak_SetSynthCallback", lib.setSynthCallback) &&
-        Find(handle, "espeak_Synth", lib.synth))
-        return true;
-    lib = {};
-    dlclose(handle);
-    return false;
+// Loads the library and finds its functions; false when either is missing.
+bool Load(Library& lib) {
+    return library.Load([&lib](common::RuntimeLibrary& l) {
+        return l.Find("espeak_Initialize", lib.initialize) &&
+               l.Find("espeak_SetVoiceByName", lib.setVoiceByName) &&
+               l.Find("espeak_SetParameter", lib.setParameter) &&
+               l.Find("espeak_SetSynthCallback", lib.setSynthCallback) && l.Find("espeak_Synth", lib.synth);
+    });
 }
 
 struct Collected {
@@ -82,9 +69,8 @@ struct Synth {
 // runs, so it is never unloaded either. Called under synthesiser.
 const Synth& Synthesiser() {
     static const Synth synth = [] {
-        libraryTried = true;
         Synth s;
-        if (!Load(libraryName, s.lib))
+        if (!Load(s.lib))
             return s;
         const int r = s.lib.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
         s.rate = r > 0 && s.lib.setVoiceByName("ru") == EE_OK ? r : 0;
@@ -128,11 +114,7 @@ SpokenPhrase SynthesizeSpeech(const std::string& utf8, const SpeechOptions& opti
 }
 
 bool UseSpeechLibrary(const std::string& name) {
-    std::lock_guard lock(synthesiser);
-    if (libraryTried)
-        return false;
-    libraryName = name;
-    return true;
+    return library.UseName(name);
 }
 
 const char* SpeechMessage(SpeechResult result) {
