@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
@@ -49,7 +50,11 @@ namespace {
 
 void Save(QWidget& w, const QString& path) {
     w.show();
-    QApplication::processEvents();
+    // What the window puts off until it has painted itself follows at once.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     // The pictures are drawn on threads of their own.
     gui::TPicture::WaitForPictures(&w);
     if (!w.grab().save(path))
