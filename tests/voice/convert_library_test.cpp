@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -41,7 +42,12 @@ class ConvertLibrary : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        dir_ = std::filesystem::path(testing::TempDir()) / "gkt-convert-library";
+        // A folder of the case's own (the cases run side by side, and so may
+        // two build trees' suites), the same for the death test's own start.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const auto tree = std::hash<std::string>{}(std::filesystem::current_path().string());
+        dir_ = std::filesystem::path(testing::TempDir()) /
+               ("gkt-convert-library-" + name + "-" + std::to_string(tree));
         std::filesystem::create_directories(dir_);
         // A second of a 440 Hz tone at 8000 Hz, as a WAV file.
         std::vector<int16_t> tone(8000);

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -59,7 +60,10 @@ TEST(SpeechLibrary, LoadedOnlyWhenSpeechIsFirstAskedFor) {
 
 TEST(SpeechLibrary, UnavailableWithItsMessageWhenTheLibraryCannotBeLoaded) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "gkt-speech-library";
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) /
+        ("gkt-speech-library-" +
+         std::to_string(std::hash<std::string>{}(std::filesystem::current_path().string())));
     std::filesystem::create_directories(dir);
     const std::string damaged = (dir / "libespeak-ng.so.1").string();
     std::ofstream(damaged, std::ios::binary) << "\x7f"
