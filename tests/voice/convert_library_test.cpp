@@ -4,6 +4,7 @@
 // instead of failing the program. Each case runs in a process of its own
 // (a library is loaded once per process); this test links neither library.
 
+#include "tests/support/loadedlibraries.h"
 #include "voice/core/convert.h"
 #include "voice/core/texts.h"
 #include "voice/core/wavimport.h"
@@ -23,20 +24,8 @@ namespace {
 constexpr const char* kSndfile = "libsndfile.so.1";
 constexpr const char* kMpeg = "libmpg123.so.0";
 
-bool Loaded(const char* name) {
-    void* handle = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return false;
-    dlclose(handle);
-    return true;
-}
-
-// Ends the child process: 0 when every check held, else 1 with what failed.
-[[noreturn]] void Exit(const std::string& failed) {
-    if (!failed.empty())
-        std::fprintf(stderr, "%s\n", failed.c_str());
-    std::exit(failed.empty() ? 0 : 1);
-}
+using testsupport::Exit;
+using testsupport::Loaded;
 
 class ConvertLibrary : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 // with its message, instead of failing the program. Each case runs in a
 // process of its own (the library is loaded once per process).
 
+#include "tests/support/loadedlibraries.h"
 #include "voice/core/speech.h"
 
 #include <cstdio>
@@ -19,20 +20,8 @@ namespace {
 
 constexpr const char* kSystemLibrary = "libespeak-ng.so.1";
 
-bool Loaded(const char* name) {
-    void* handle = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return false;
-    dlclose(handle);
-    return true;
-}
-
-// Ends the child process: 0 when every check held, else 1 with what failed.
-[[noreturn]] void Exit(const std::string& failed) {
-    if (!failed.empty())
-        std::fprintf(stderr, "%s\n", failed.c_str());
-    std::exit(failed.empty() ? 0 : 1);
-}
+using testsupport::Exit;
+using testsupport::Loaded;
 
 TEST(SpeechLibrary, LoadedOnlyWhenSpeechIsFirstAskedFor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
