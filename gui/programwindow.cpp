@@ -5,6 +5,7 @@
 #include "gui/historydialog.h"
 #include "gui/lastfolders.h"
 #include "gui/portwatch.h"
+#include "gui/programicon.h"
 #include "gui/startarguments.h"
 #include "gui/windowfont.h"
 #include "link/serialport.h"
@@ -52,7 +53,7 @@ void ProgramWindow::BuildFrame(WindowFrame frame) {
     title_ = frame.title;
     setWindowTitle(frame.title);
     // Drawn at every size the desktop asks for: not before the window shows.
-    AfterFirstPaint([this, icon = frame.icon] { setWindowIcon(QIcon(icon)); });
+    AfterFirstPaint([this, icon = frame.icon] { setWindowIcon(ProgramIcon(icon)); });
 
     for (ActionEntry& entry : frame.actions) {
         auto* action = new QAction(entry.text, this);
@@ -60,7 +61,7 @@ void ProgramWindow::BuildFrame(WindowFrame frame) {
         if (!entry.hint.isEmpty())
             action->setToolTip(entry.hint);
         if (!entry.icon.isEmpty())
-            action->setIcon(QIcon(entry.icon));
+            action->setIcon(ProgramIcon(entry.icon));
         if (!entry.shortcut.isEmpty())
             action->setShortcut(entry.shortcut);
         action->setCheckable(entry.checkable);

@@ -3,6 +3,7 @@
 #include "common/porttexts.h"
 #include "gui/historydialog.h"
 #include "gui/lastfolders.h"
+#include "gui/programicon.h"
 #include "gui/undoactions.h"
 
 #include "gui/queuedtransferstatus.h"
@@ -202,13 +203,13 @@ void TForm1::BuildClientArea() {
     for (const char* event : voice::text::kEvents)
         ComboBoxEvents->addItem(Text(event));
     connect(ComboBoxEvents, &QComboBox::currentIndexChanged, this, &TForm1::ComboBoxEventsChange);
-    BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/vokalo/icons/import.svg")), QStringLiteral("Открыть"),
-                              GroupBox1);
+    BitBtn1 = new QPushButton(gui::ProgramIcon(QStringLiteral(":/vokalo/icons/import.svg")),
+                              QStringLiteral("Открыть"), GroupBox1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Загрузить новый звуковой фрагмент"));
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    BitBtn2 = new QPushButton(QIcon(QStringLiteral(":/vokalo/icons/delete.svg")), QStringLiteral("Удалить"),
-                              GroupBox1);
+    BitBtn2 = new QPushButton(gui::ProgramIcon(QStringLiteral(":/vokalo/icons/delete.svg")),
+                              QStringLiteral("Удалить"), GroupBox1);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setToolTip(QStringLiteral("Удалить звуковой фрагмент"));
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);

@@ -4,6 +4,7 @@
 // them.
 
 #include "gui/lastfolders.h"
+#include "gui/programicon.h"
 #include "voice/core/convert.h"
 #include "voice/core/loudness.h"
 #include "voice/core/phraseedit.h"
@@ -70,11 +71,11 @@ QPushButton* TForm1::MakePlayButton(QWidget* parent) {
 void TForm1::ShowPlaying(bool playing) {
     // The program's own pictures: the desktop theme's would be looked up
     // among all its folders, a cost at every start.
-    const QIcon play(QStringLiteral(":/vokalo/icons/play.svg"));
+    const QIcon play = gui::ProgramIcon(QStringLiteral(":/vokalo/icons/play.svg"));
     const QString& text = playing ? kStop : kListen;
     if (PlayButton != nullptr) {
         PlayButton->setText(text);
-        PlayButton->setIcon(playing ? QIcon(QStringLiteral(":/vokalo/icons/stop.svg")) : play);
+        PlayButton->setIcon(playing ? gui::ProgramIcon(QStringLiteral(":/vokalo/icons/stop.svg")) : play);
     }
     if (PlayPhrase != nullptr) {
         PlayPhrase->setText(text);

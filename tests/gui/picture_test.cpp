@@ -1,11 +1,15 @@
 // Pictures drawn on a thread of their own: shown whole once drawn, drawn
 // again at a new size, nothing drawn for a damaged file, and a picture
-// closed while its drawing is under way.
+// closed while its drawing is under way. The programs' icons read when
+// first drawn.
 
 #include "gui/picturepanel.h"
+#include "gui/programicon.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +102,34 @@ class PictureTest : public QObject {
         QVERIFY(gui::TPicture::WaitForPictures(&picture));
         QCOMPARE(picture.grab().toImage().size(), QSize(220, 110));
         QVERIFY(picture.Drawn());
+    }
+
+    // An icon keeps its picture's proportions at every size, gives the
+    // style's disabled look, and is null for a file that is no picture.
+    void programIconsDrawnWhenAsked() {
+        const QIcon icon = gui::ProgramIcon(Write("icon.svg", kWide));
+        QVERIFY(!icon.isNull());
+        for (int side : {16, 19, 38}) {
+            const QImage normal = icon.pixmap(QSize(side, side)).toImage();
+            QCOMPARE(normal.size(), QSize(side, side / 2));
+            QVERIFY(IsRed(normal.pixel(side / 2, side / 4)));
+            const QImage disabled = icon.pixmap(QSize(side, side), QIcon::Disabled).toImage();
+            QCOMPARE(disabled.size(), normal.size());
+            QVERIFY(!IsRed(disabled.pixel(side / 2, side / 4)));
+        }
+        // Drawn into a larger place: centred.
+        QImage place(40, 40, QImage::Format_ARGB32_Premultiplied);
+        place.fill(Qt::transparent);
+        QPainter painter(&place);
+        icon.paint(&painter, QRect(0, 0, 40, 40));
+        painter.end();
+        QVERIFY(IsRed(place.pixel(20, 20)));
+        QVERIFY(!IsRed(place.pixel(20, 5)));
+        for (const QIcon& bad : {gui::ProgramIcon(Write("bad.svg", "<svg")),
+                                 gui::ProgramIcon(dir_.filePath(QStringLiteral("none.svg")))}) {
+            QVERIFY(bad.isNull());
+            QVERIFY(bad.pixmap(QSize(16, 16)).isNull());
+        }
     }
 };
 
