@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace gui {
@@ -91,17 +92,16 @@ void TPicture::TakeDrawing() {
     update();
 }
 
-void TPicture::showEvent(QShowEvent*) {
-    Prepare();
-}
-
-void TPicture::resizeEvent(QResizeEvent*) {
-    if (isVisible())
-        Prepare();
-}
-
 void TPicture::paintEvent(QPaintEvent*) {
-    Prepare();
+    // The drawing starts once this paint has reached the screen: a window
+    // showing itself for the first time needs both processors for that.
+    if (!Drawn() && drawing_.isEmpty() && !prepareQueued_) {
+        prepareQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            prepareQueued_ = false;
+            Prepare();
+        });
+    }
     if (Drawn())
         QPainter(this).drawPixmap(0, 0, drawn_);
 }

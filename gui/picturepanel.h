@@ -44,8 +44,6 @@ class TPicture : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QSize Pixels() const;
@@ -56,8 +54,9 @@ class TPicture : public QWidget {
 
     QString resource_;
     mutable std::optional<bool> valid_;
-    QPixmap drawn_; // the picture at the size last drawn
-    QSize drawing_; // the size of the drawing under way (pixels), or empty
+    QPixmap drawn_;              // the picture at the size last drawn
+    QSize drawing_;              // the size of the drawing under way (pixels), or empty
+    bool prepareQueued_ = false; // a drawing is to start from the event loop
     qreal drawingRatio_ = 1;
     std::thread worker_;
     std::mutex mutex_;
