@@ -16,6 +16,7 @@
 #include "gui/termsignals.h"
 #include "gui/translations.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/alreadyrunning.h"
 #include "tests/support/configimages.h"
 #include "tests/support/ostrelform.h"
 #include "tests/support/scripteddialogs.h"
@@ -857,25 +858,7 @@ void OstrelWindowTest::secondStartShowsMessageThroughFirst() {
     // It wrote nothing.
     QVERIFY(QDir(secondDir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-    QMessageBox* box = nullptr;
-    QTRY_VERIFY((box = form->findChild<QMessageBox*>("AlreadyRunningBox")) != nullptr);
-    QCOMPARE(box->text(), QStringLiteral("Программа уже запущена"));
-    QCOMPARE(box->windowTitle(), kTitle);
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->parentWidget(), form.get());
-    QTRY_VERIFY(box->isVisible());
-    // A flood of later starts: still one box, brought forward.
-    for (int i = 0; i < 2000; ++i)
-        form->ShowAlreadyRunning();
-    QCoreApplication::processEvents();
-    QCOMPARE(form->findChildren<QMessageBox*>("AlreadyRunningBox").size(), 1);
-    box->accept();
-    QVERIFY(form->isVisible());
-    // Once it is closed, the next request shows a new one.
-    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") == nullptr);
-    form->ShowAlreadyRunning();
-    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") != nullptr);
-    form->findChild<QMessageBox*>("AlreadyRunningBox")->accept();
+    testsupport::CheckAlreadyRunningBox(*form, kTitle);
 }
 
 void OstrelWindowTest::programEndsOnSignalsAndGuardsOneCopy() {

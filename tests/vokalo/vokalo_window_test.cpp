@@ -9,6 +9,7 @@
 #include "gui/translations.h"
 #include "simulator/controller.h"
 #include "simulator/simulatedport.h"
+#include "tests/support/alreadyrunning.h"
 #include "tests/support/scripteddialogs.h"
 #include "voice/abaut.h"
 #include "voice/comportsetup.h"
@@ -897,26 +898,10 @@ void VokaloWindowTest::alreadyRunningMessage() {
     auto form = NewForm();
     form->show();
     form->ShowAlreadyRunning();
-    QMessageBox* box = nullptr;
-    QTRY_VERIFY((box = form->findChild<QMessageBox*>("AlreadyRunningBox")) != nullptr);
-    QCOMPARE(box->text(), QStringLiteral("Программа уже запущена"));
-    QCOMPARE(box->windowTitle(), QStringLiteral("Программатор голосовых сообщений"));
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->parentWidget(), form.get());
-    QTRY_VERIFY(box->isVisible());
+    // Told in the box alone, not through the program's message dialogs.
     QVERIFY(dialogs_.messages.isEmpty());
-    // A flood of later starts: still one box, brought forward.
-    for (int i = 0; i < 1000; ++i)
-        form->ShowAlreadyRunning();
-    QCoreApplication::processEvents();
-    QCOMPARE(form->findChildren<QMessageBox*>("AlreadyRunningBox").size(), 1);
-    box->accept();
-    QVERIFY(form->isVisible());
-    // Once it is closed, the next request shows a new one.
-    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") == nullptr);
-    form->ShowAlreadyRunning();
-    QTRY_VERIFY(form->findChild<QMessageBox*>("AlreadyRunningBox") != nullptr);
-    form->findChild<QMessageBox*>("AlreadyRunningBox")->accept();
+    testsupport::CheckAlreadyRunningBox(*form, QStringLiteral("Программатор голосовых сообщений"));
+    QVERIFY(dialogs_.messages.isEmpty());
 }
 
 void VokaloWindowTest::eventListShowsTenEvents() {
